@@ -1,0 +1,235 @@
+// The machine as the tool sees it: the DOS and BIOS operations it needs, as C++ calls.
+//
+// The core (runner/ and services/) reaches the machine only through this header. Each
+// implementation under platform/ (dos: the real thing; sim: a simulated DOS machine for the
+// host tests) defines every function declared here, and nothing in an implementation decides a
+// rule of the tool: it carries out the call and reports what the machine answered.
+//
+// Register comments name the real interface each call stands for. A DOS call that fails
+// returns with carry set and the DOS error in AX; that is DosResult::failed and ::value.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+namespace machine {
+
+// A real-mode address, laid out as an interrupt vector is: offset first.
+struct FarPtr {
+    uint16_t offset;
+    uint16_t segment;
+};
+
+inline bool operator==(FarPtr a, FarPtr b) { return a.offset == b.offset && a.segment == b.segment; }
+
+// Outcome of a DOS call: carry flag and AX (the DOS error number when carry is set).
+struct DosResult {
+    bool failed;
+    uint16_t value;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The program in memory
+// ---------------------------------------------------------------------------------------------
+
+// Segment of the program segment prefix, as DOS gave it at entry.
+uint16_t psp_segment();
+
+// Segment of the tool's single data segment: static data, the 2,048-byte stack, the string area.
+uint16_t data_segment();
+
+// Offset in the data segment just above the stack, that is where the string area may begin.
+// The stack was placed there before tool_entry() ran; the value is even.
+uint16_t stack_top();
+
+// A near pointer for an offset of the data segment, and back. Near data is reached only through
+// these two where an offset must be handed to DOS or kept in a table.
+uint8_t* near_pointer(uint16_t offset);
+uint16_t near_offset(const void* pointer);
+
+// Clears the tool's uninitialised data (every object marked TOOL_STATE) to zero.
+void clear_uninitialised_data();
+
+// The step address for a return address taken in the tool's own code: the code segment and the
+// offset just past the call. The same call site gives the same address on every run.
+FarPtr step_address(const void* return_address);
+
+// ---------------------------------------------------------------------------------------------
+// Memory outside the data segment, ports, the interrupt flag
+// ---------------------------------------------------------------------------------------------
+
+uint8_t peek8(FarPtr at);
+uint16_t peek16(FarPtr at);
+void poke8(FarPtr at, uint8_t value);
+void poke16(FarPtr at, uint16_t value);
+
+uint8_t port_in(uint16_t port);
+void port_out(uint16_t port, uint8_t value);
+
+void interrupts_disable();  // CLI
+void interrupts_enable();   // STI
+
+// ---------------------------------------------------------------------------------------------
+// DOS, interrupt 21h
+// ---------------------------------------------------------------------------------------------
+
+struct DosVersion {
+    uint8_t major;
+    uint8_t minor;
+};
+
+// 30h: AL major, AH minor.
+DosVersion dos_version();
+
+// 35h AL=n: ES:BX the vector.   25h AL=n, DS:DX: sets it. Callers disable interrupts around 25h.
+FarPtr dos_get_vector(uint8_t number);
+void dos_set_vector(uint8_t number, FarPtr handler);
+
+// 33h AL=00h: DL the Ctrl-Break checking state (0 off, 1 on).   33h AL=01h DL: sets it.
+uint8_t dos_get_break();
+void dos_set_break(uint8_t state);
+
+// 4Ah ES=segment BX=paragraphs: resize a memory block. On failure AX the error (7 chain
+// damaged, 8 not enough memory, 9 bad block) and BX the largest size available.
+struct ResizeResult {
+    bool failed;
+    uint16_t error;
+    uint16_t largest;
+};
+ResizeResult dos_resize_block(uint16_t segment, uint16_t paragraphs);
+
+// 4400h BX=handle: DX the device information.   4401h BX=handle DX=info (DH must be 0).
+DosResult dos_device_info(uint16_t handle);
+DosResult dos_set_device_info(uint16_t handle, uint16_t info);
+
+// 3Ch DS:DX=ASCIIZ CX=attribute: AX the handle.
+DosResult dos_create(const char* name, uint16_t attribute);
+// 3Dh DS:DX=ASCIIZ AL=access (00h read, 01h write; no sharing bits): AX the handle.
+DosResult dos_open(const char* name, uint8_t access);
+// 3Eh BX=handle.
+DosResult dos_close(uint16_t handle);
+// 3Fh BX=handle CX=count DS:DX=buffer: AX the bytes read (0 at the end of the data).
+DosResult dos_read(uint16_t handle, void* buffer, uint16_t count);
+// 40h BX=handle CX=count DS:DX=buffer: AX the bytes written. A count of 0 cuts the file at the
+// current position.
+DosResult dos_write(uint16_t handle, const void* buffer, uint16_t count);
+// 42h BX=handle AL=method CX:DX=offset: DX:AX the new position (only the low word is kept).
+DosResult dos_seek(uint16_t handle, uint8_t method, int32_t offset);
+
+// 59h BX=0: AX the extended error of the last failed call (DOS 3.0 and later only).
+uint16_t dos_extended_error();
+// 0Dh: disk reset.
+void dos_disk_reset();
+
+// 19h: AL the current drive, 0 for A.
+uint8_t dos_current_drive();
+// 47h DL=drive (0 current, 1 A, ...) DS:SI=64-byte buffer: the current directory, ASCIIZ,
+// without drive and leading backslash. Fails (AX=15) for a drive that does not exist.
+DosResult dos_current_directory(uint8_t drive, char* buffer64);
+
+// 06h DL=byte: direct console output, no break check; follows a redirection of handle 1.
+void dos_direct_output(uint8_t byte);
+// 0Ch AL=07h: empties the type-ahead buffer, then reads one key without echo or break check.
+uint8_t dos_flush_and_read_key();
+
+// 29h DS:SI=text ES:DI=FCB AL=option: parses one file name into an unopened FCB.
+// AL the status byte; SI is left after the parsed characters.
+struct ParseResult {
+    uint8_t status;
+    const uint8_t* next;
+};
+ParseResult dos_parse_filename(const uint8_t* text, uint8_t* fcb, uint8_t option);
+
+// The parameter block of 4B00h, in its byte layout.
+struct ExecBlock {
+    uint16_t environment;  // 0: the child gets a copy of the parent's environment
+    FarPtr command_tail;
+    FarPtr fcb1;
+    FarPtr fcb2;
+};
+static_assert(sizeof(ExecBlock) == 14, "exec parameter block layout");
+
+// 4B00h DS:DX=program ES:BX=parameter block: load and execute; returns when the child ended.
+// The implementation keeps SS:SP where the code segment alone reaches it and sets them again,
+// with interrupts disabled, as soon as DOS returns.
+DosResult dos_exec(FarPtr program, const ExecBlock* block);
+// 4Dh: AL the child's exit code, AH how it ended.
+uint16_t dos_child_result();
+
+// 4Ch AL=code. Never returns.
+[[noreturn]] void dos_terminate(uint8_t exit_code);
+// Interrupt 20h with CS at the PSP, for DOS 1. Never returns.
+[[noreturn]] void dos1_terminate();
+
+// ---------------------------------------------------------------------------------------------
+// BIOS
+// ---------------------------------------------------------------------------------------------
+
+// Interrupt 11h: AX the equipment list (bit 1: a coprocessor is installed).
+uint16_t bios_equipment_list();
+
+// Interrupt 10h.
+struct VideoState {
+    uint8_t mode;
+    uint8_t columns;
+    uint8_t page;
+};
+VideoState bios_video_state();  // 0Fh: AL mode, AH columns, BH active page
+void bios_set_mode(uint8_t mode);  // 00h AL=mode
+void bios_set_cursor_shape(uint16_t shape);  // 01h CH=start line, CL=end line
+void bios_set_cursor_position(uint8_t page, uint8_t row, uint8_t column);  // 02h, 0-based
+struct CursorState {
+    uint8_t row;     // 0-based
+    uint8_t column;  // 0-based
+    uint16_t shape;  // CH start line, CL end line
+};
+CursorState bios_cursor(uint8_t page);  // 03h BH=page
+// 06h AL=lines BH=attribute CH,CL=top row,left column DH,DL=bottom row,right column (0-based).
+void bios_scroll_up(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom,
+                    uint8_t right);
+// 09h AL=character BH=page BL=attribute CX=count: writes at the cursor, which does not move.
+void bios_write_character(uint8_t page, uint8_t character, uint8_t attribute, uint16_t count);
+// 1130h BH=00h: DL the number of screen rows less one. DL is 0 before the call, so a BIOS that
+// does not know the function (CGA, MDA) answers 0.
+uint8_t bios_font_rows_less_one();
+
+// ---------------------------------------------------------------------------------------------
+// Interrupt entries
+// ---------------------------------------------------------------------------------------------
+
+// The handlers the tool installs. Each implementation supplies their addresses; the divide and
+// overflow traps and the critical-error handler call into the tool (below).
+enum class Handler : uint8_t {
+    startup_divide,  // in place around the divide trap; no step of the tool divides under it
+    divide_trap,
+    overflow_trap,
+    critical_error,
+};
+FarPtr handler_address(Handler which);
+
+}  // namespace machine
+
+// Entries of the tool that the platform calls. They are defined in services/.
+namespace tool {
+
+// Entered once from the platform's program entry, with DS=ES=SS on the data segment and the
+// stack in place. Never returns: every way out ends in dos_terminate or dos1_terminate.
+[[noreturn]] void tool_entry();
+
+// From the interrupt 00h and 04h handlers, on the tool's own stack.
+[[noreturn]] void divide_trap();
+[[noreturn]] void overflow_trap();
+
+// From the interrupt 24h handler, on the tool's own stack, with DOS's call abandoned.
+// code: the low byte of DI; character_device: the failing unit is a character device (AH
+// bit 7 set and bit 15 of the device header's attribute word).
+[[noreturn]] void critical_error(uint8_t code, bool character_device);
+
+}  // namespace tool
+
+// Marks an object as part of the tool's uninitialised data, cleared at every start-up.
+#if defined(VORDAXIL_DOS)
+#define TOOL_STATE
+#else
+#define TOOL_STATE __attribute__((section("tool_state")))
+#endif

@@ -1,0 +1,22 @@
+// The console writer: the tool's own text on the screen, or on a redirected standard output.
+#pragma once
+
+#include <stdint.h>
+
+#include "services/strings/string_value.h"
+
+// Start-up: takes the screen as it is and notes whether standard output is the console.
+void console_setup(bool stdout_is_console, uint8_t model_byte);
+
+// Writes the string, then a line end. Reports nothing.
+void print_line(const StringValue& text);
+void print_line_text(const char* text);
+
+// The end: when the screen was used, the cursor goes back to the print position with the shape
+// found at start-up.
+void console_restore();
+
+// Around a child (launch): the cursor at the print position with the normal shape before, and
+// taken from the BIOS afterwards (with one line end when it lies below the text window).
+void console_before_child();
+void console_after_child();

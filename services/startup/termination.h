@@ -1,0 +1,23 @@
+// Every way out of the tool. None of these returns.
+#pragma once
+
+#include <stdint.h>
+
+// The normal end: close all, the console put back, the vectors and Ctrl-Break state given back,
+// then DOS's terminate with the exit code.
+[[noreturn]] void end_program(uint8_t exit_code);
+
+// The end after a full-form report: as the normal end, with the key wait after close all when
+// standard input and standard output are both the console.
+[[noreturn]] void end_after_report(uint8_t exit_code);
+
+// The shorter end after a start-up error.
+[[noreturn]] void end_after_startup_error();
+
+// Exit codes of the ends that have no code of their own.
+namespace exit_code {
+constexpr uint8_t usage = 0;
+constexpr uint8_t quiet_end = 1;
+constexpr uint8_t internal_error = 255;
+constexpr uint8_t startup_error = 255;
+}  // namespace exit_code

@@ -1,0 +1,68 @@
+// String values: length-counted byte strings whose contents live in the string area.
+//
+// A StringValue is a descriptor; its bytes belong to the string area, which may move them when
+// it compacts. Descriptors must therefore live in static storage (TOOL_STATE) or on the stack
+// for as long as they hold a value, and a pointer into another value's bytes is not kept across
+// a call that may allocate. Every failure raises a fatal error and does not return.
+#pragma once
+
+#include <stdint.h>
+
+struct StringValue {
+    uint8_t* bytes;   // null while empty
+    uint16_t length;  // 0 to kMaxStringLength
+};
+
+constexpr uint16_t kMaxStringLength = 32767;
+
+// --- the string area -------------------------------------------------------------------------
+
+// Start-up: the area spans [begin, end) of the data segment (offsets, begin even). Error 7 when
+// it cannot hold even its own bookkeeping.
+void string_area_setup(uint16_t begin, uint16_t end);
+
+// Before a child: moves the live strings together at the start of the area and returns the
+// offset just above them, the lowest end the area can be given. No block may be taken then.
+uint16_t string_area_compact();
+// Moves the end of the area (down to the offset string_area_compact gave, or up after a child).
+void string_area_set_end(uint16_t end);
+uint16_t string_area_end();
+
+// Blocks for records that must not move (text channel records), taken from the top of the area.
+// Null when the area has no room for one.
+void* string_area_take_block(uint16_t size);
+void string_area_return_block(void* block);
+
+// --- values ----------------------------------------------------------------------------------
+
+// The value becomes a copy of the given bytes (which may lie anywhere, also in the area).
+// Error 14, "Out of string space", when the area has no room.
+void string_set(StringValue& target, const uint8_t* bytes, uint16_t length);
+void string_set_text(StringValue& target, const char* text);
+void string_copy(StringValue& target, const StringValue& source);
+void string_clear(StringValue& target);
+
+// Joining: the value gets the given bytes appended. Error 5, "Illegal function call", when the
+// lengths add up to more than 32,767; error 14 when the area has no room.
+void string_append(StringValue& target, const uint8_t* bytes, uint16_t length);
+void string_append_text(StringValue& target, const char* text);
+void string_append_value(StringValue& target, const StringValue& source);
+
+// Exact equality: same length, same bytes.
+bool string_equal(const StringValue& a, const StringValue& b);
+bool string_equal_text(const StringValue& a, const char* text);
+
+// "a" to "z" only become upper case.
+void string_upper(StringValue& target, const StringValue& source);
+// Blanks (20h only) removed at the left, the right or both ends.
+void string_trim_left(StringValue& target, const StringValue& source);
+void string_trim_right(StringValue& target, const StringValue& source);
+void string_trim(StringValue& target, const StringValue& source);
+
+// 1-based position of the first occurrence of `what` in `in`; 0 when absent or `what` is empty.
+uint16_t string_find(const StringValue& in, const char* what);
+uint16_t string_find_byte(const StringValue& in, uint8_t byte);
+
+// The substring from a 1-based start, at most count bytes; empty when start is past the end.
+void string_substring(StringValue& target, const StringValue& source, uint16_t start,
+                      uint16_t count);
