@@ -30,6 +30,8 @@ constexpr uint16_t disk_media_error = 72;
 constexpr uint16_t path_file_access_error = 75;
 constexpr uint16_t path_not_found = 76;
 
+constexpr uint16_t internal_string_area = 0x9000;  // the string area's own bookkeeping is unusable
+
 constexpr uint16_t startup_requires_dos_2_10 = 0x9800;
 constexpr uint16_t startup_out_of_memory = 0x9802;
 constexpr uint16_t startup_memory_arena = 0x9803;
@@ -39,8 +41,18 @@ constexpr uint16_t startup_far_heap_corrupt = 0x9804;
 [[noreturn]] void raise_error(uint16_t number);
 
 // Every service entry that the runner calls notes where it was called from, so that a report
-// names the outermost step. Such an entry is never inlined, and services do not call each
-// other's entries.
-void note_step(const void* return_address);
-#define NOTE_STEP() note_step(__builtin_return_address(0))
+// names the outermost step: the first entry on the way in notes its return address, and entries
+// that it reaches in turn leave that address alone. Such an entry is never inlined.
+class StepScope {
+public:
+    explicit StepScope(const void* return_address);
+    ~StepScope();
+    StepScope(const StepScope&) = delete;
+    StepScope& operator=(const StepScope&) = delete;
+};
+
+// True while a service entry is running (the overflow trap tells its two errors apart by it).
+bool inside_step();
+
+#define NOTE_STEP() StepScope step_scope_(__builtin_return_address(0))
 #define SERVICE_ENTRY __attribute__((noinline))

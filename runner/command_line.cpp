@@ -1,0 +1,55 @@
+#include "runner/command_line.h"
+
+#include "platform/machine.h"
+#include "runner/run_state.h"
+#include "runner/usage_screen.h"
+#include "services/startup/program_state.h"
+#include "services/strings/bytes.h"
+
+namespace {
+
+// The command tail area: offsets 81h to FFh of the program segment prefix, 127 bytes with the
+// closing carriage return. Reading never goes past it; a tail without its carriage return ends
+// with the area.
+constexpr uint16_t kTailStart = 0x81;
+constexpr uint16_t kTailEnd = 0x100;
+
+void read_argument_text() {
+    uint8_t text[kTailEnd - kTailStart];
+    uint16_t length = 0;
+    uint16_t at = kTailStart;
+    while (at < kTailEnd && machine::peek8({at, program.psp_segment}) == ' ') ++at;
+    for (; at < kTailEnd; ++at) {
+        uint8_t byte = machine::peek8({at, program.psp_segment});
+        if (byte == 0x0D || byte == 0x00) break;
+        text[length++] = upper_byte(byte);
+    }
+    string_set(run_state.argument_text, text, length);
+}
+
+// The name before the first "[" (blanked out of the argument text), the tag from it on.
+void split_argument_text() {
+    RunState& run = run_state;
+    uint16_t bracket = string_find_byte(run.argument_text, '[');
+    if (bracket > 1)
+        string_substring(run.batch_file_name, run.argument_text, 1, static_cast<uint16_t>(bracket - 1));
+    else
+        string_clear(run.batch_file_name);
+    // With the name's characters blanked and outer blanks stripped, the tag is the text from the
+    // "[" on (or all of it), less its trailing blanks.
+    if (bracket > 1)
+        string_substring(run.section_tag, run.argument_text, bracket, kMaxStringLength);
+    else
+        string_copy(run.section_tag, run.argument_text);
+    string_trim(run.section_tag, run.section_tag);
+    string_trim_right(run.batch_file_name, run.batch_file_name);
+    if (string_find(run.batch_file_name, ".BAT") == 0) string_append_text(run.batch_file_name, ".BAT");
+}
+
+}  // namespace
+
+void read_command_line() {
+    read_argument_text();
+    if (run_state.argument_text.length == 0) show_usage_screen();
+    split_argument_text();
+}

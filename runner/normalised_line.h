@@ -1,0 +1,10 @@
+// A line upper-cased ("a" to "z" only) and stripped of leading and trailing blanks: the form in
+// which lines are compared with the section tag and the end marker.
+#pragma once
+
+#include "services/strings/string_value.h"
+
+inline void normalise_line(StringValue& target, const StringValue& line) {
+    string_upper(target, line);
+    string_trim(target, target);
+}

@@ -1,0 +1,16 @@
+#include "runner/runner.h"
+
+#include "runner/command_line.h"
+#include "platform/machine.h"
+#include "runner/run_state.h"
+#include "runner/script_extraction.h"
+#include "runner/section_lookup.h"
+#include "services/startup/termination.h"
+
+TOOL_STATE RunState run_state;
+
+void runner_entry() {
+    read_command_line();
+    find_section();
+    end_program(extract_and_launch());
+}

@@ -1,0 +1,5 @@
+// The script runner: one straight run from the command line to the launch.
+#pragma once
+
+// Entered once by start-up; never returns.
+[[noreturn]] void runner_entry();

@@ -1,0 +1,72 @@
+#include "services/errors/error_report.h"
+
+#include "services/errors/message_catalogue.h"
+
+namespace {
+
+// The module name, exactly 8 characters, printed as stored.
+constexpr char kModuleName[8] = {'V', 'O', 'R', 'D', 'A', 'X', 'I', 'L'};
+
+// The key wait's pause before the key is read: 200 x 1000 loop steps.
+constexpr uint16_t kWaitOuterSteps = 200;
+constexpr uint16_t kWaitInnerSteps = 1000;
+
+void put(uint8_t byte) { machine::dos_direct_output(byte); }
+
+void put_text(const char* text) {
+    while (*text) put(static_cast<uint8_t>(*text++));
+}
+
+void put_line_end() {
+    put(0x0D);
+    put(0x0A);
+}
+
+void put_message(uint16_t number) {
+    const char* text = message_text(number);
+    if (text) put_text(text);
+}
+
+void put_hex_word(uint16_t value) {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    for (int shift = 12; shift >= 0; shift -= 4) put(static_cast<uint8_t>(kDigits[(value >> shift) & 0xF]));
+}
+
+uint16_t message_number_of(uint16_t error_number) {
+    if (error_number >= 1 && error_number <= 255) {
+        uint16_t number = static_cast<uint16_t>(message::run_time_base + error_number);
+        return message_text(number) ? number : message::unprintable_error;
+    }
+    return error_number;
+}
+
+}  // namespace
+
+void write_full_report(uint16_t number, machine::FarPtr step_address) {
+    put_line_end();
+    put_message(message_number_of(number));
+    put_message(message::in);
+    put_message(message::module);
+    for (char c : kModuleName) put(static_cast<uint8_t>(c));
+    put_message(message::at_address);
+    put_hex_word(step_address.segment);
+    put(':');
+    put_hex_word(step_address.offset);
+    put_line_end();
+}
+
+void write_short_report(uint16_t number) {
+    put_line_end();
+    put_message(number);
+    put_line_end();
+}
+
+void key_wait() {
+    put_line_end();
+    put_message(message::hit_any_key);
+    for (volatile uint16_t outer = 0; outer < kWaitOuterSteps; outer = outer + 1)
+        for (volatile uint16_t inner = 0; inner < kWaitInnerSteps; inner = inner + 1) {
+        }
+    machine::dos_flush_and_read_key();
+    put_line_end();
+}

@@ -1,0 +1,49 @@
+// Raising an error: the cell, the step address, the report, and the end that follows it.
+#include "services/errors/raise_error.h"
+
+#include "platform/machine.h"
+#include "services/errors/error_report.h"
+#include "services/startup/termination.h"
+
+namespace {
+
+struct ErrorState {
+    uint16_t number;  // the error number cell: 0 until the first failure
+    const void* step_return_address;
+    uint8_t step_depth;
+};
+
+TOOL_STATE ErrorState state;
+
+bool is_startup_error(uint16_t number) { return number >= 0x9800 && number <= 0x98FF; }
+bool is_run_time_error(uint16_t number) { return number >= 1 && number <= 255; }
+
+}  // namespace
+
+StepScope::StepScope(const void* return_address) {
+    if (state.step_depth++ == 0) state.step_return_address = return_address;
+}
+
+StepScope::~StepScope() { --state.step_depth; }
+
+bool inside_step() { return state.step_depth != 0; }
+
+uint16_t error_number_cell() { return state.number; }
+
+void raise_error(uint16_t number) {
+    state.number = number;
+    if (is_startup_error(number)) {
+        write_short_report(number);
+        end_after_startup_error();
+    }
+    write_full_report(number, machine::step_address(state.step_return_address));
+    end_after_report(is_run_time_error(number) ? static_cast<uint8_t>(number) : exit_code::internal_error);
+}
+
+namespace tool {
+
+void divide_trap() { raise_error(error::division_by_zero); }
+
+void overflow_trap() { raise_error(inside_step() ? error::illegal_function_call : error::overflow); }
+
+}  // namespace tool

@@ -1,0 +1,171 @@
+// The launch: the command tail, the interpreter path, the give-back before the child, the DOS
+// execution call, and the take-back after it, in that order.
+#include "services/launch/launch.h"
+
+#include "platform/machine.h"
+#include "services/console/console.h"
+#include "services/errors/raise_error.h"
+#include "services/startup/program_state.h"
+#include "services/startup/taken_over_state.h"
+#include "services/strings/bytes.h"
+
+namespace {
+
+constexpr uint16_t kMaxCommandText = 124;  // "/C " and the text fill the 127 bytes DOS allows
+constexpr uint8_t kFcbSize = 16;
+constexpr uint8_t kParseSkipSeparators = 0x01;
+constexpr uint16_t kDosErrorArenaDamaged = 7;
+constexpr uint16_t kDosErrorNotEnoughMemory = 8;
+constexpr uint16_t kLastSegment = 0xFFFF;
+
+// The built-in interpreter: the tail of its own environment string.
+constexpr char kBuiltInComspec[] = "COMSPEC=\\COMMAND.COM";
+constexpr uint8_t kComspecNameLength = 8;
+
+struct LaunchAreas {
+    uint8_t command_tail[129];
+    uint8_t fcb1[kFcbSize];
+    uint8_t fcb2[kFcbSize];
+    machine::ExecBlock block;
+    uint16_t released_paragraphs;
+    machine::FarPtr pre_child_timer;
+    machine::FarPtr pre_child_timer_tick;
+    machine::FarPtr pre_child_keyboard;
+};
+
+TOOL_STATE LaunchAreas areas;
+
+machine::FarPtr near_far(const void* pointer) { return {machine::near_offset(pointer), machine::data_segment()}; }
+
+void build_command_tail(const StringValue& text) {
+    uint8_t* tail = areas.command_tail;
+    if (text.length == 0) {
+        tail[0] = 0;
+        tail[1] = 0x0D;
+        return;
+    }
+    tail[1] = '/';
+    tail[2] = 'C';
+    tail[3] = ' ';
+    bytes_copy(tail + 4, text.bytes, text.length);
+    tail[0] = static_cast<uint8_t>(text.length + 3);
+    tail[text.length + 4] = 0x0D;
+}
+
+machine::FarPtr interpreter_path() {
+    machine::FarPtr found = environment_find(kBuiltInComspec, kComspecNameLength);
+    if (found.segment != 0) return found;
+    return near_far(kBuiltInComspec + kComspecNameLength);
+}
+
+[[noreturn]] void memory_failure(uint16_t dos_error) {
+    raise_error(dos_error == kDosErrorArenaDamaged ? error::startup_memory_arena : error::startup_far_heap_corrupt);
+}
+
+// The live strings together at the bottom of the string area, the block shrunk to end just above.
+void give_back_memory() {
+    uint16_t top = string_area_compact();
+    string_area_set_end(top);
+    uint16_t data_paragraphs = static_cast<uint16_t>((uint32_t(top) + 15) / 16);
+    uint16_t wanted = static_cast<uint16_t>(machine::data_segment() - program.psp_segment + data_paragraphs);
+    machine::ResizeResult shrunk = machine::dos_resize_block(program.psp_segment, wanted);
+    if (shrunk.failed) memory_failure(shrunk.error);
+    areas.released_paragraphs = static_cast<uint16_t>(program.block_paragraphs - wanted);
+    program.block_paragraphs = wanted;
+}
+
+void give_back_vectors() {
+    machine::dos_set_break(taken_over.break_state);
+    give_back_traps();
+    machine::interrupts_disable();
+    areas.pre_child_keyboard = machine::dos_get_vector(vector::keyboard);
+    areas.pre_child_timer = machine::dos_get_vector(vector::timer);
+    areas.pre_child_timer_tick = machine::dos_get_vector(vector::timer_tick);
+    machine::dos_set_vector(vector::keyboard, machine::dos_get_vector(vector::spare_keyboard));
+    machine::dos_set_vector(vector::timer, machine::dos_get_vector(vector::spare_timer));
+    machine::dos_set_vector(vector::timer_tick,
+                            {machine::peek16(kTimerTickStore),
+                             machine::peek16({static_cast<uint16_t>(kTimerTickStore.offset + 2), 0})});
+    machine::dos_set_vector(vector::spare_keyboard, taken_over.spare_ef_own);
+    machine::dos_set_vector(vector::spare_timer, taken_over.spare_f0_own);
+    machine::dos_set_vector(vector::divide, taken_over.divide_found);
+    machine::interrupts_enable();
+}
+
+// Three parses over the tail: the first names the interpreter's own first word in FCB1, the
+// second overwrites it with what follows, the third fills FCB2.
+void fill_fcbs(const StringValue& text) {
+    bytes_fill(areas.fcb1, 0, kFcbSize);
+    bytes_fill(areas.fcb2, 0, kFcbSize);
+    const uint8_t* at = text.length ? areas.command_tail + 4 : areas.command_tail;
+    machine::ParseResult first = machine::dos_parse_filename(at, areas.fcb1, kParseSkipSeparators);
+    machine::ParseResult second = machine::dos_parse_filename(first.next, areas.fcb1, first.status);
+    machine::dos_parse_filename(second.next, areas.fcb2, second.status);
+}
+
+void take_back_vectors() {
+    machine::interrupts_disable();
+    taken_over.divide_found = machine::dos_get_vector(vector::divide);
+    machine::dos_set_vector(vector::divide, machine::handler_address(machine::Handler::startup_divide));
+    machine::interrupts_enable();
+    floating_point_setup();
+    machine::interrupts_disable();
+    machine::dos_set_vector(vector::spare_keyboard, machine::dos_get_vector(vector::keyboard));
+    machine::dos_set_vector(vector::spare_timer, machine::dos_get_vector(vector::timer));
+    machine::dos_set_vector(vector::timer, areas.pre_child_timer);
+    machine::dos_set_vector(vector::timer_tick, areas.pre_child_timer_tick);
+    machine::dos_set_vector(vector::keyboard, areas.pre_child_keyboard);
+    machine::interrupts_enable();
+}
+
+void take_back_traps_and_break() {
+    take_traps();
+    taken_over.break_state = machine::dos_get_break();
+    machine::dos_set_break(0);
+}
+
+// The block grows again by what was released, up to segment FFFFh; when DOS has less, it takes
+// the largest size DOS offers. The string area then reaches as far as the data segment allows.
+void take_back_memory() {
+    uint16_t psp = program.psp_segment;
+    uint32_t wanted = uint32_t(program.block_paragraphs) + areas.released_paragraphs;
+    if (psp + wanted > kLastSegment) wanted = kLastSegment - psp;
+    machine::ResizeResult grown = machine::dos_resize_block(psp, static_cast<uint16_t>(wanted));
+    if (grown.failed && grown.error == kDosErrorNotEnoughMemory) {
+        wanted = grown.largest;
+        grown = machine::dos_resize_block(psp, grown.largest);
+        if (grown.failed && grown.error == kDosErrorNotEnoughMemory) raise_error(error::out_of_memory);
+    }
+    if (grown.failed) memory_failure(grown.error);
+    program.block_paragraphs = static_cast<uint16_t>(wanted);
+    uint32_t data_paragraphs = psp + wanted - machine::data_segment();
+    uint32_t last = data_paragraphs * 16 - 1;
+    if (last > program.data_last) last = program.data_last;
+    string_area_set_end(static_cast<uint16_t>(last & ~1u));
+}
+
+}  // namespace
+
+SERVICE_ENTRY uint8_t launch(const StringValue& command_text) {
+    NOTE_STEP();
+    if (command_text.length > kMaxCommandText) raise_error(error::illegal_function_call);
+    build_command_tail(command_text);
+    machine::FarPtr program_path = interpreter_path();
+
+    give_back_memory();
+    give_back_vectors();
+    console_before_child();
+
+    fill_fcbs(command_text);
+    areas.block = {0, near_far(areas.command_tail), near_far(areas.fcb1), near_far(areas.fcb2)};
+    machine::DosResult started = machine::dos_exec(program_path, &areas.block);
+
+    take_back_vectors();
+    console_after_child();
+    take_back_traps_and_break();
+    take_back_memory();
+
+    if (started.failed)
+        raise_error(started.value == kDosErrorNotEnoughMemory ? error::out_of_memory : error::illegal_function_call);
+    return static_cast<uint8_t>(machine::dos_child_result() & 0xFF);
+}

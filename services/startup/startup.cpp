@@ -1,0 +1,127 @@
+// From DOS's start of the tool to the entry of the runner.
+#include "services/startup/startup.h"
+
+#include "platform/machine.h"
+#include "runner/runner.h"
+#include "services/console/console.h"
+#include "services/errors/raise_error.h"
+#include "services/files/text_channels.h"
+#include "services/startup/program_state.h"
+#include "services/startup/taken_over_state.h"
+#include "services/strings/string_value.h"
+
+ProgramState program;
+
+namespace {
+
+constexpr uint16_t kMaxDataParagraphs = 0x1000;  // one data segment: 64 KB
+constexpr machine::FarPtr kModelByte = {0xFFFE, 0xF000};
+constexpr uint8_t kModelWithCascade = 0xFC;  // its second interrupt controller hangs on IRQ 2
+constexpr uint16_t kPicMaskPort = 0x21;
+constexpr uint16_t kPspTopOfMemory = 0x02;
+constexpr uint16_t kPspEnvironment = 0x2C;
+constexpr uint16_t kDosErrorArenaDamaged = 7;
+constexpr uint16_t kDosErrorNotEnoughMemory = 8;
+
+// A handle is the console when DOS reports a character device with one of its console bits.
+bool is_console(uint16_t handle) {
+    machine::DosResult info = machine::dos_device_info(handle);
+    return !info.failed && (info.value & 0x80) && (info.value & 0x03);
+}
+
+void take_spare_vectors(uint8_t model_byte) {
+    machine::interrupts_disable();
+    if (model_byte == kModelWithCascade)
+        machine::port_out(kPicMaskPort, static_cast<uint8_t>(machine::port_in(kPicMaskPort) & ~0x04));
+    taken_over.spare_ef_own = machine::dos_get_vector(vector::spare_keyboard);
+    taken_over.spare_f0_own = machine::dos_get_vector(vector::spare_timer);
+    machine::dos_set_vector(vector::spare_keyboard, machine::dos_get_vector(vector::keyboard));
+    machine::dos_set_vector(vector::spare_timer, machine::dos_get_vector(vector::timer));
+    machine::FarPtr tick = machine::dos_get_vector(vector::timer_tick);
+    machine::poke16(kTimerTickStore, tick.offset);
+    machine::poke16({static_cast<uint16_t>(kTimerTickStore.offset + 2), kTimerTickStore.segment}, tick.segment);
+    taken_over.spares_taken = true;
+    machine::interrupts_enable();
+}
+
+// Takes all free memory: FFFFh paragraphs first, then the largest size DOS names.
+void take_free_memory() {
+    uint16_t psp = program.psp_segment;
+    machine::ResizeResult grown = machine::dos_resize_block(psp, 0xFFFF);
+    if (!grown.failed) {
+        program.block_paragraphs = 0xFFFF;
+        return;
+    }
+    if (grown.error == kDosErrorNotEnoughMemory) {
+        uint16_t largest = grown.largest;
+        grown = machine::dos_resize_block(psp, largest);
+        program.block_paragraphs = largest;
+    }
+    if (!grown.failed) return;
+    raise_error(grown.error == kDosErrorArenaDamaged || grown.error == kDosErrorNotEnoughMemory
+                    ? error::startup_memory_arena
+                    : error::startup_far_heap_corrupt);
+}
+
+}  // namespace
+
+void startup_take_over() {
+    machine::DosVersion version = machine::dos_version();
+    if (version.major < 2) machine::dos1_terminate();
+
+    // The data segment runs to the top of memory, at most 64 KB; the block ends with it.
+    uint16_t psp = machine::psp_segment();
+    uint16_t data = machine::data_segment();
+    uint16_t top = machine::peek16({kPspTopOfMemory, psp});
+    uint16_t paragraphs = top > data ? static_cast<uint16_t>(top - data) : 0;
+    if (paragraphs > kMaxDataParagraphs) paragraphs = kMaxDataParagraphs;
+    uint16_t data_end = static_cast<uint16_t>(data + paragraphs);
+    machine::poke16({kPspTopOfMemory, psp}, data_end);
+    machine::dos_resize_block(psp, static_cast<uint16_t>(data_end - psp));
+    uint16_t data_last = static_cast<uint16_t>(uint32_t(paragraphs) * 16 - 1);
+    uint16_t environment = machine::peek16({kPspEnvironment, psp});
+
+    machine::clear_uninitialised_data();
+    program.psp_segment = psp;
+    program.environment_segment = environment;
+    program.data_last = paragraphs ? data_last : 0;
+    program.dos_version = version;
+
+    taken_over.divide_found = machine::dos_get_vector(vector::divide);
+    set_vector_quietly(vector::divide, machine::handler_address(machine::Handler::startup_divide));
+    taken_over.startup_divide_taken = true;
+
+    floating_point_setup();
+
+    if (version.major == 2 && version.minor < 10) raise_error(error::startup_requires_dos_2_10);
+
+    take_traps();
+
+    uint8_t model_byte = machine::peek8(kModelByte);
+    program.stdout_is_console = is_console(1);
+    program.stdin_is_console = is_console(0);
+    console_setup(program.stdout_is_console, model_byte);
+    take_spare_vectors(model_byte);
+
+    uint16_t area_begin = machine::stack_top();
+    uint16_t area_end = static_cast<uint16_t>(program.data_last & ~1u);
+    if (paragraphs == 0 || area_end < area_begin) raise_error(error::startup_out_of_memory);
+
+    take_free_memory();
+
+    taken_over.break_state = machine::dos_get_break();
+    machine::dos_set_break(0);
+    taken_over.break_taken = true;
+
+    string_area_setup(area_begin, area_end);
+    channels_setup();
+}
+
+namespace tool {
+
+void tool_entry() {
+    startup_take_over();
+    runner_entry();
+}
+
+}  // namespace tool

@@ -1,0 +1,129 @@
+// Operations on string values. Each result is built in fresh room of the string area and then
+// adopted by its target, so a target may also be one of the sources.
+#include "services/strings/string_value.h"
+
+#include "services/errors/raise_error.h"
+#include "services/strings/bytes.h"
+#include "services/strings/string_area.h"
+
+namespace {
+
+void set_bytes(StringValue& target, const uint8_t* bytes, uint16_t length) {
+    if (length == 0) {
+        string_area_release(target);
+        return;
+    }
+    uint8_t* room = string_area_reserve(length, &bytes);
+    bytes_copy(room, bytes, length);
+    string_area_adopt(target, room, length);
+}
+
+}  // namespace
+
+SERVICE_ENTRY void string_set(StringValue& target, const uint8_t* bytes, uint16_t length) {
+    NOTE_STEP(); set_bytes(target, bytes, length); }
+
+SERVICE_ENTRY void string_set_text(StringValue& target, const char* text) {
+    NOTE_STEP();
+    set_bytes(target, reinterpret_cast<const uint8_t*>(text), static_cast<uint16_t>(text_length(text)));
+}
+
+SERVICE_ENTRY void string_copy(StringValue& target, const StringValue& source) {
+    NOTE_STEP();
+    if (&target != &source) set_bytes(target, source.bytes, source.length);
+}
+
+void string_clear(StringValue& target) { string_area_release(target); }
+
+SERVICE_ENTRY void string_append(StringValue& target, const uint8_t* bytes, uint16_t length) {
+    NOTE_STEP();
+    if (uint32_t(target.length) + length > kMaxStringLength) raise_error(error::illegal_function_call);
+    if (length == 0) return;
+    uint16_t total = static_cast<uint16_t>(target.length + length);
+    if (string_area_grow_in_place(target, total)) {
+        bytes_move(target.bytes + target.length, bytes, length);
+        target.length = total;
+        return;
+    }
+    uint8_t* room = string_area_reserve(total, &bytes);
+    // The reserve may have compacted the area: the target's bytes are read only now.
+    bytes_copy(room, target.bytes, target.length);
+    bytes_copy(room + target.length, bytes, length);
+    string_area_adopt(target, room, total);
+}
+
+SERVICE_ENTRY void string_append_text(StringValue& target, const char* text) {
+    NOTE_STEP();
+    string_append(target, reinterpret_cast<const uint8_t*>(text), static_cast<uint16_t>(text_length(text)));
+}
+
+SERVICE_ENTRY void string_append_value(StringValue& target, const StringValue& source) {
+    NOTE_STEP();
+    string_append(target, source.bytes, source.length);
+}
+
+bool string_equal(const StringValue& a, const StringValue& b) {
+    return a.length == b.length && bytes_equal(a.bytes, b.bytes, a.length);
+}
+
+bool string_equal_text(const StringValue& a, const char* text) {
+    size_t n = text_length(text);
+    return a.length == n && bytes_equal(a.bytes, text, n);
+}
+
+SERVICE_ENTRY void string_upper(StringValue& target, const StringValue& source) {
+    NOTE_STEP();
+    string_copy(target, source);
+    for (uint16_t i = 0; i < target.length; ++i) target.bytes[i] = upper_byte(target.bytes[i]);
+}
+
+namespace {
+
+void trim(StringValue& target, const StringValue& source, bool left, bool right) {
+    uint16_t start = 0;
+    uint16_t end = source.length;
+    while (left && start < end && source.bytes[start] == ' ') ++start;
+    while (right && end > start && source.bytes[end - 1] == ' ') --end;
+    string_substring(target, source, static_cast<uint16_t>(start + 1), static_cast<uint16_t>(end - start));
+}
+
+}  // namespace
+
+SERVICE_ENTRY void string_trim_left(StringValue& target, const StringValue& source) {
+    NOTE_STEP();
+    trim(target, source, true, false);
+}
+SERVICE_ENTRY void string_trim_right(StringValue& target, const StringValue& source) {
+    NOTE_STEP();
+    trim(target, source, false, true);
+}
+SERVICE_ENTRY void string_trim(StringValue& target, const StringValue& source) {
+    NOTE_STEP();
+    trim(target, source, true, true);
+}
+
+uint16_t string_find(const StringValue& in, const char* what) {
+    size_t n = text_length(what);
+    if (n == 0 || n > in.length) return 0;
+    for (uint16_t at = 0; at + n <= in.length; ++at)
+        if (bytes_equal(in.bytes + at, what, n)) return static_cast<uint16_t>(at + 1);
+    return 0;
+}
+
+uint16_t string_find_byte(const StringValue& in, uint8_t byte) {
+    for (uint16_t at = 0; at < in.length; ++at)
+        if (in.bytes[at] == byte) return static_cast<uint16_t>(at + 1);
+    return 0;
+}
+
+SERVICE_ENTRY void string_substring(StringValue& target, const StringValue& source, uint16_t start, uint16_t count) {
+    NOTE_STEP();
+    if (start == 0) start = 1;
+    if (start > source.length) {
+        string_area_release(target);
+        return;
+    }
+    uint16_t rest = static_cast<uint16_t>(source.length - start + 1);
+    if (count > rest) count = rest;
+    set_bytes(target, source.bytes + start - 1, count);
+}
