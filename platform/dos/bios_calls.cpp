@@ -1,0 +1,79 @@
+// BIOS, interrupts 10h and 11h.
+#include "platform/dos/interrupt_call.h"
+#include "platform/machine.h"
+
+namespace machine {
+
+using dos_platform::InterruptRegisters;
+using dos_platform::registers_with_ax;
+
+namespace {
+
+InterruptRegisters& video(InterruptRegisters& r) {
+    dos_platform::interrupt_10h(r);
+    return r;
+}
+
+InterruptRegisters& video(InterruptRegisters&& r) { return video(r); }
+
+uint16_t pair(uint8_t high, uint8_t low) { return static_cast<uint16_t>(high << 8 | low); }
+
+}  // namespace
+
+uint16_t bios_equipment_list() {
+    InterruptRegisters r = registers_with_ax(0);
+    dos_platform::interrupt_11h(r);
+    return r.ax;
+}
+
+VideoState bios_video_state() {
+    InterruptRegisters r = registers_with_ax(0x0F00);
+    video(r);
+    return VideoState{static_cast<uint8_t>(r.ax), static_cast<uint8_t>(r.ax >> 8),
+                      static_cast<uint8_t>(r.bx >> 8)};
+}
+
+void bios_set_mode(uint8_t mode) { video(registers_with_ax(mode)); }
+
+void bios_set_cursor_shape(uint16_t shape) {
+    InterruptRegisters r = registers_with_ax(0x0100);
+    r.cx = shape;
+    video(r);
+}
+
+void bios_set_cursor_position(uint8_t page, uint8_t row, uint8_t column) {
+    InterruptRegisters r = registers_with_ax(0x0200);
+    r.bx = pair(page, 0);
+    r.dx = pair(row, column);
+    video(r);
+}
+
+CursorState bios_cursor(uint8_t page) {
+    InterruptRegisters r = registers_with_ax(0x0300);
+    r.bx = pair(page, 0);
+    video(r);
+    return CursorState{static_cast<uint8_t>(r.dx >> 8), static_cast<uint8_t>(r.dx), r.cx};
+}
+
+void bios_scroll_up(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom,
+                    uint8_t right) {
+    InterruptRegisters r = registers_with_ax(pair(0x06, lines));
+    r.bx = pair(attribute, 0);
+    r.cx = pair(top, left);
+    r.dx = pair(bottom, right);
+    video(r);
+}
+
+void bios_write_character(uint8_t page, uint8_t character, uint8_t attribute, uint16_t count) {
+    InterruptRegisters r = registers_with_ax(pair(0x09, character));
+    r.bx = pair(page, attribute);
+    r.cx = count;
+    video(r);
+}
+
+uint8_t bios_font_rows_less_one() {
+    InterruptRegisters r = registers_with_ax(0x1130);  // BH = 0, DL = 0 before the call
+    return static_cast<uint8_t>(video(r).dx);
+}
+
+}  // namespace machine

@@ -1,0 +1,59 @@
+# VORDAXIL.EXE: the core and platform/dos, compiled freestanding for 16-bit real mode and linked
+# into an MZ program by vordaxil.ld. The objects are built by explicit commands, not as a CMake
+# target, so no compile option of the host build (sanitizers, coverage, build type) reaches them.
+#
+# Expects VORDAXIL_CORE_SOURCES (absolute paths). Produces ${CMAKE_BINARY_DIR}/VORDAXIL.EXE as
+# part of ALL, and prints its size.
+
+get_filename_component(VORDAXIL_DOS_DIR ${CMAKE_CURRENT_LIST_DIR} ABSOLUTE)
+get_filename_component(VORDAXIL_ROOT ${VORDAXIL_DOS_DIR}/../.. ABSOLUTE)
+
+find_program(VORDAXIL_DOS_CXX NAMES g++ DOC "g++ that compiles the DOS program (-m16)")
+find_program(VORDAXIL_DOS_LD NAMES ld DOC "GNU ld that links the DOS program")
+
+set(VORDAXIL_DOS_CXX_FLAGS
+    -std=gnu++17 -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -nostdlib
+    -fno-pic -fno-asynchronous-unwind-tables -fno-stack-protector -fcf-protection=none
+    -fno-threadsafe-statics -fno-use-cxa-atexit -mpreferred-stack-boundary=2
+    -mregparm=3 -freg-struct-return -fomit-frame-pointer
+    -ffunction-sections -fdata-sections -Wall -Wextra
+    -DVORDAXIL_DOS -I${VORDAXIL_ROOT})
+set(VORDAXIL_DOS_ASM_FLAGS -m16 -march=i386 -DVORDAXIL_DOS -I${VORDAXIL_ROOT})
+
+file(GLOB VORDAXIL_DOS_SOURCES CONFIGURE_DEPENDS
+     ${VORDAXIL_DOS_DIR}/*.cpp ${VORDAXIL_DOS_DIR}/*.S)
+
+set(VORDAXIL_DOS_OBJECT_DIR ${CMAKE_BINARY_DIR}/vordaxil_dos)
+file(MAKE_DIRECTORY ${VORDAXIL_DOS_OBJECT_DIR})
+set(VORDAXIL_DOS_OBJECTS)
+foreach(source IN LISTS VORDAXIL_CORE_SOURCES VORDAXIL_DOS_SOURCES)
+    file(RELATIVE_PATH relative ${VORDAXIL_ROOT} ${source})
+    string(REGEX REPLACE "[/\\.]" "_" stem ${relative})
+    set(object ${VORDAXIL_DOS_OBJECT_DIR}/${stem}.o)
+    if(source MATCHES "\\.S$")
+        set(flags ${VORDAXIL_DOS_ASM_FLAGS})
+    else()
+        set(flags ${VORDAXIL_DOS_CXX_FLAGS})
+    endif()
+    add_custom_command(
+        OUTPUT ${object}
+        COMMAND ${VORDAXIL_DOS_CXX} ${flags} -MD -MF ${object}.d -c ${source} -o ${object}
+        DEPENDS ${source}
+        DEPFILE ${object}.d
+        COMMENT "DOS: ${relative}"
+        VERBATIM)
+    list(APPEND VORDAXIL_DOS_OBJECTS ${object})
+endforeach()
+
+set(VORDAXIL_EXE ${CMAKE_BINARY_DIR}/VORDAXIL.EXE)
+add_custom_command(
+    OUTPUT ${VORDAXIL_EXE}
+    COMMAND ${VORDAXIL_DOS_LD} -m elf_i386 --gc-sections -T ${VORDAXIL_DOS_DIR}/vordaxil.ld
+            -Map ${VORDAXIL_DOS_OBJECT_DIR}/VORDAXIL.map -o ${VORDAXIL_EXE} ${VORDAXIL_DOS_OBJECTS}
+    DEPENDS ${VORDAXIL_DOS_OBJECTS} ${VORDAXIL_DOS_DIR}/vordaxil.ld
+    COMMENT "DOS: linking VORDAXIL.EXE"
+    VERBATIM)
+add_custom_target(vordaxil_exe ALL
+    COMMAND ${CMAKE_COMMAND} -DFILE=${VORDAXIL_EXE} -P ${VORDAXIL_DOS_DIR}/print_size.cmake
+    DEPENDS ${VORDAXIL_EXE}
+    VERBATIM)

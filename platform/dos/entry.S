@@ -1,0 +1,222 @@
+// Program entry, the interrupt entries, the register-block interrupt calls and the exec call.
+//
+// Written as plain 16-bit code (.code16) with explicit operand sizes: C++ compiled with -m16
+// calls with `calll` and returns with `retl`, and passes every argument as a 32-bit stack slot.
+// Every routine called from C++ keeps EBX, ESI, EDI, EBP, DS, ES, FS and GS.
+
+    .code16
+
+// The data segment is the paragraph just past the code: CS + __code_paragraphs.
+.macro LOAD_DATA_SEGMENT reg
+    movw    %cs, \reg
+    addw    $__code_paragraphs, \reg
+.endm
+
+// ---------------------------------------------------------------------------------------------
+// Program entry: DS = ES = the PSP. Sets DS = ES = SS = the data segment, ESP at the top of the
+// stack, stores the PSP segment and enters the tool.
+// ---------------------------------------------------------------------------------------------
+    .section .text.vordaxil_start, "ax", @progbits
+    .globl  vordaxil_start
+vordaxil_start:
+    cld
+    cli
+    LOAD_DATA_SEGMENT %ax
+    movw    %ax, %ss
+    movl    $__stack_top, %esp
+    sti
+    movw    %es, %bx
+    movw    %ax, %ds
+    movw    %ax, %es
+    movw    %bx, vordaxil_psp_segment
+    calll   _ZN4tool10tool_entryEv
+    // tool_entry() never returns; should it, end as after an internal error.
+    movw    $0x4CFF, %ax
+    int     $0x21
+
+// ---------------------------------------------------------------------------------------------
+// void vordaxil_interrupt_NN(InterruptRegisters* r), r in EAX: loads AX, BX, CX, DX, SI, DI, DS, ES
+// from *r (an offset in the data segment), issues the interrupt, and stores the eight registers
+// and the flags back into *r. EBP and the high halves of the kept registers are saved around
+// the call, as some DOS and BIOS functions change BP, DS and ES (21h/59h among them).
+// Layout of *r: ax 0, bx 2, cx 4, dx 6, si 8, di 10, ds 12, es 14, flags 16.
+// ---------------------------------------------------------------------------------------------
+.macro INTERRUPT_CALL number
+    .section .text.vordaxil_interrupt_\number, "ax", @progbits
+    .globl  vordaxil_interrupt_\number
+vordaxil_interrupt_\number:
+    pushl   %ebp
+    pushl   %ebx
+    pushl   %esi
+    pushl   %edi
+    pushw   %ds
+    pushw   %es
+    pushw   %fs
+    pushw   %gs
+    movl    %eax, %ebp              // the block
+    pushw   %bp                     // kept on the stack for after the interrupt
+    movw    0(%bp), %ax
+    movw    2(%bp), %bx
+    movw    4(%bp), %cx
+    movw    6(%bp), %dx
+    movw    8(%bp), %si
+    movw    10(%bp), %di
+    movw    14(%bp), %es
+    movw    12(%bp), %ds
+    int     $0x\number
+    cld
+    pushfw
+    pushw   %ds
+    pushw   %bp
+    movw    %sp, %bp
+    movw    6(%bp), %bp             // the block again (BP addresses through SS, the data segment)
+    movw    %ax, 0(%bp)
+    movw    %bx, 2(%bp)
+    movw    %cx, 4(%bp)
+    movw    %dx, 6(%bp)
+    movw    %si, 8(%bp)
+    movw    %di, 10(%bp)
+    movw    %es, 14(%bp)
+    popw    %ax                     // BP as the interrupt left it: not reported
+    popw    %ax
+    movw    %ax, 12(%bp)            // DS
+    popw    %ax
+    movw    %ax, 16(%bp)            // flags
+    popw    %ax                     // the block pointer
+    popw    %gs
+    popw    %fs
+    popw    %es
+    popw    %ds
+    popl    %edi
+    popl    %esi
+    popl    %ebx
+    popl    %ebp
+    retl
+.endm
+
+    INTERRUPT_CALL 10
+    INTERRUPT_CALL 11
+    INTERRUPT_CALL 21
+
+// ---------------------------------------------------------------------------------------------
+// uint32_t vordaxil_exec(uint32_t program_offset, uint32_t program_segment, uint32_t block):
+// 4B00h with DS:DX = the program's name, ES:BX = the parameter block (data segment). DOS 2 may
+// return with every register changed but CS:IP, so SS:ESP are kept in the code segment and set
+// again, interrupts disabled, as soon as DOS returns; only then DS and the rest come back from
+// the stack. Returns AX in the low word, the carry flag in bit 16.
+// ---------------------------------------------------------------------------------------------
+    .section .text.vordaxil_exec, "ax", @progbits
+    .globl  vordaxil_exec
+vordaxil_exec:
+    pushl   %ebp
+    pushl   %ebx
+    pushl   %esi
+    pushl   %edi
+    pushw   %ds
+    pushw   %es
+    pushw   %fs
+    pushw   %gs
+    movw    28(%esp), %dx
+    movw    32(%esp), %ax
+    movw    36(%esp), %bx
+    movw    %ax, %ds                // ES is the data segment already
+    movw    %ss, %cs:exec_saved_ss
+    movl    %esp, %cs:exec_saved_esp
+    movw    $0x4B00, %ax
+    int     $0x21
+    cli
+    movw    %cs:exec_saved_ss, %ss
+    movl    %cs:exec_saved_esp, %esp
+    sti
+    cld
+    movzwl  %ax, %eax
+    jnc     1f
+    orl     $0x10000, %eax
+1:  popw    %gs
+    popw    %fs
+    popw    %es
+    popw    %ds
+    popl    %edi
+    popl    %esi
+    popl    %ebx
+    popl    %ebp
+    retl
+
+    .balign 2
+exec_saved_ss:
+    .word   0
+exec_saved_esp:
+    .long   0
+
+// ---------------------------------------------------------------------------------------------
+// Interrupt entries. None of them returns.
+// ---------------------------------------------------------------------------------------------
+
+// Divide error while only the start-up divide handler is in place (no step of the tool divides
+// then, so the tool is broken): vector 00h gets back what was there before the handler took it
+// over, and the program ends as after an internal error. Returning would repeat the division.
+    .section .text.vordaxil_startup_divide_entry, "ax", @progbits
+    .globl  vordaxil_startup_divide_entry
+vordaxil_startup_divide_entry:
+    LOAD_DATA_SEGMENT %ax
+    movw    %ax, %ds
+    movw    vordaxil_divide_vector_found, %dx
+    movw    vordaxil_divide_vector_found + 2, %ax
+    movw    %ax, %ds
+    movw    $0x2500, %ax
+    int     $0x21
+    movw    $0x4CFF, %ax
+    int     $0x21
+
+// The traps and the critical-error handler continue in C++ on a private stack in the data
+// segment, with DS = ES = SS = the data segment, DF clear and interrupts enabled (the key wait
+// of a report needs the keyboard). Whatever was on the stack before is abandoned, DOS's own
+// frames included.
+.macro ENTER_TOOL_STACK
+    cli
+    LOAD_DATA_SEGMENT %ax
+    movw    %ax, %ss
+    movl    $trap_stack_top, %esp
+    movw    %ax, %ds
+    movw    %ax, %es
+    cld
+    sti
+.endm
+
+    .section .text.vordaxil_divide_trap_entry, "ax", @progbits
+    .globl  vordaxil_divide_trap_entry
+vordaxil_divide_trap_entry:
+    ENTER_TOOL_STACK
+    calll   vordaxil_divide_trap
+
+    .section .text.vordaxil_overflow_trap_entry, "ax", @progbits
+    .globl  vordaxil_overflow_trap_entry
+vordaxil_overflow_trap_entry:
+    ENTER_TOOL_STACK
+    calll   vordaxil_overflow_trap
+
+// Interrupt 24h: AH bit 7 set and bit 15 of the attribute word of the device header at BP:SI
+// (offset 4) set mean a character device; the low byte of DI is the error code.
+    .section .text.vordaxil_critical_error_entry, "ax", @progbits
+    .globl  vordaxil_critical_error_entry
+vordaxil_critical_error_entry:
+    xorl    %ecx, %ecx
+    testb   $0x80, %ah
+    jz      1f
+    movw    %bp, %fs
+    testb   $0x80, %fs:5(%si)
+    jz      1f
+    incw    %cx
+1:  movw    %di, %dx
+    movzbl  %dl, %edx
+    movl    %ecx, %ebx              // both survive ENTER_TOOL_STACK, which uses AX only
+    ENTER_TOOL_STACK
+    pushl   %ebx
+    pushl   %edx
+    calll   vordaxil_critical_error
+
+    .section .bss
+    .balign 2
+trap_stack:
+    .skip   1024
+trap_stack_top:

@@ -1,0 +1,52 @@
+// Memory outside the data segment (through FS, which compiled code never uses), the ports and
+// the interrupt flag.
+#include "platform/machine.h"
+
+namespace machine {
+
+uint8_t peek8(FarPtr at) {
+    uint8_t value;
+    asm volatile("movw %1, %%fs\n\tmovb %%fs:(%2), %0"
+                 : "=q"(value)
+                 : "r"(at.segment), "r"(uint32_t{at.offset})
+                 : "memory");
+    return value;
+}
+
+uint16_t peek16(FarPtr at) {
+    uint16_t value;
+    asm volatile("movw %1, %%fs\n\tmovw %%fs:(%2), %0"
+                 : "=r"(value)
+                 : "r"(at.segment), "r"(uint32_t{at.offset})
+                 : "memory");
+    return value;
+}
+
+void poke8(FarPtr at, uint8_t value) {
+    asm volatile("movw %0, %%fs\n\tmovb %2, %%fs:(%1)"
+                 :
+                 : "r"(at.segment), "r"(uint32_t{at.offset}), "q"(value)
+                 : "memory");
+}
+
+void poke16(FarPtr at, uint16_t value) {
+    asm volatile("movw %0, %%fs\n\tmovw %2, %%fs:(%1)"
+                 :
+                 : "r"(at.segment), "r"(uint32_t{at.offset}), "r"(value)
+                 : "memory");
+}
+
+uint8_t port_in(uint16_t port) {
+    uint8_t value;
+    asm volatile("inb %1, %0" : "=a"(value) : "d"(port));
+    return value;
+}
+
+void port_out(uint16_t port, uint8_t value) {
+    asm volatile("outb %0, %1" : : "a"(value), "d"(port));
+}
+
+void interrupts_disable() { asm volatile("cli" ::: "memory"); }
+void interrupts_enable() { asm volatile("sti" ::: "memory"); }
+
+}  // namespace machine

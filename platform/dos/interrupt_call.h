@@ -1,0 +1,42 @@
+// The register block through which the dos platform issues DOS and BIOS interrupts (entry.S).
+#pragma once
+
+#include <stdint.h>
+
+// Routines of entry.S, and the C++ functions it calls, take their arguments on the stack,
+// whatever register convention the rest of the program is compiled with.
+#define ASSEMBLY_LINKAGE extern "C" __attribute__((regparm(0)))
+
+namespace dos_platform {
+
+// Registers in before the interrupt, and as the interrupt left them afterwards.
+struct InterruptRegisters {
+    uint16_t ax, bx, cx, dx, si, di, ds, es;
+    uint16_t flags;  // out only
+};
+static_assert(sizeof(InterruptRegisters) == 18, "layout shared with entry.S");
+
+constexpr uint16_t carry_flag = 0x0001;
+
+// A block with AX set and DS = ES = the data segment, every other register 0.
+inline InterruptRegisters registers_with_ax(uint16_t ax) {
+    uint16_t data;
+    asm("movw %%ds, %0" : "=r"(data));
+    return InterruptRegisters{ax, 0, 0, 0, 0, 0, data, data, 0};
+}
+
+// The interrupts the tool issues (entry.S): the block's address in EAX.
+extern "C" __attribute__((regparm(1))) void vordaxil_interrupt_10(InterruptRegisters* r);
+extern "C" __attribute__((regparm(1))) void vordaxil_interrupt_11(InterruptRegisters* r);
+extern "C" __attribute__((regparm(1))) void vordaxil_interrupt_21(InterruptRegisters* r);
+
+inline void interrupt_10h(InterruptRegisters& r) { vordaxil_interrupt_10(&r); }
+inline void interrupt_11h(InterruptRegisters& r) { vordaxil_interrupt_11(&r); }
+inline void interrupt_21h(InterruptRegisters& r) { vordaxil_interrupt_21(&r); }
+
+// Where the start-up divide handler puts vector 00h back before it ends the program.
+extern "C" uint16_t vordaxil_divide_vector_found[2];
+// The PSP segment, stored by the program entry before anything else runs.
+extern "C" uint16_t vordaxil_psp_segment;
+
+}  // namespace dos_platform

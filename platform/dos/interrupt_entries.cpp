@@ -1,0 +1,41 @@
+// The interrupt entries of entry.S: their far addresses, and the C++ side they continue in.
+#include "platform/dos/interrupt_call.h"
+#include "platform/machine.h"
+
+extern "C" {
+void vordaxil_startup_divide_entry();
+void vordaxil_divide_trap_entry();
+void vordaxil_overflow_trap_entry();
+void vordaxil_critical_error_entry();
+
+}
+
+// Entered from entry.S on the private trap stack; arguments as 32-bit stack slots.
+ASSEMBLY_LINKAGE void vordaxil_divide_trap [[noreturn]] () { tool::divide_trap(); }
+ASSEMBLY_LINKAGE void vordaxil_overflow_trap [[noreturn]] () { tool::overflow_trap(); }
+ASSEMBLY_LINKAGE void vordaxil_critical_error [[noreturn]] (uint32_t code, uint32_t character_device) {
+    tool::critical_error(static_cast<uint8_t>(code), character_device != 0);
+}
+
+namespace dos_platform {
+// Vector 00h as it was when the start-up divide handler last took it over.
+uint16_t vordaxil_divide_vector_found[2] = {0, 0};
+}  // namespace dos_platform
+
+namespace machine {
+
+FarPtr handler_address(Handler which) {
+    using Entry = void (*)();
+    static constexpr Entry entries[] = {
+        vordaxil_startup_divide_entry,
+        vordaxil_divide_trap_entry,
+        vordaxil_overflow_trap_entry,
+        vordaxil_critical_error_entry,
+    };
+    uint16_t code;
+    asm("movw %%cs, %0" : "=r"(code));
+    return FarPtr{near_offset(reinterpret_cast<const void*>(entries[static_cast<uint8_t>(which)])),
+                  code};
+}
+
+}  // namespace machine

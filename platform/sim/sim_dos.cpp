@@ -1,0 +1,150 @@
+// DOS's process services: version, vectors, Ctrl-Break state, memory blocks, the ends.
+#include "platform/machine.h"
+#include "platform/sim/sim.h"
+#include "platform/sim/sim_internal.h"
+
+namespace {
+
+using sim::Machine;
+
+// Index of the block whose data starts at `segment`, or -1.
+int find_block(const Machine& m, uint16_t segment) {
+    for (size_t i = 0; i < m.arena.size(); ++i)
+        if (m.arena[i].segment == segment) return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace
+
+namespace sim::detail {
+
+// Resizes a block as DOS does: it may take the free blocks that follow it, each with its arena
+// header; when it shrinks, the rest becomes a free block behind a header of its own.
+machine::ResizeResult resize(Machine& m, uint16_t segment, uint16_t paragraphs) {
+    if (m.arena_damaged) {
+        m.last_error = 7;
+        return {true, 7, 0};
+    }
+    int index = find_block(m, segment);
+    if (index < 0 || m.arena[index].owner == 0) {
+        m.last_error = 9;
+        return {true, 9, 0};
+    }
+    // Merge the free blocks that follow.
+    uint32_t available = m.arena[index].paragraphs;
+    size_t next = index + 1;
+    while (next < m.arena.size() && m.arena[next].owner == 0 &&
+           m.arena[next].segment == segment + available + 1) {
+        available += 1u + m.arena[next].paragraphs;
+        ++next;
+    }
+    if (paragraphs > available) {
+        m.last_error = 8;
+        return {true, 8, static_cast<uint16_t>(available > 0xFFFF ? 0xFFFF : available)};
+    }
+    m.arena.erase(m.arena.begin() + index + 1, m.arena.begin() + next);
+    m.arena[index].paragraphs = paragraphs;
+    uint32_t rest = available - paragraphs;
+    if (rest >= 1) {
+        Machine::Block free_block{static_cast<uint16_t>(segment + paragraphs + 1),
+                                  static_cast<uint16_t>(rest - 1), 0};
+        m.arena.insert(m.arena.begin() + index + 1, free_block);
+    }
+    return {false, 0, 0};
+}
+
+// Largest free block, in paragraphs (48h with BX=FFFFh).
+uint16_t largest_free(const Machine& m) {
+    uint16_t largest = 0;
+    for (const Machine::Block& b : m.arena)
+        if (b.owner == 0 && b.paragraphs > largest) largest = b.paragraphs;
+    return largest;
+}
+
+// At the end of a program DOS takes back its vectors 22h to 24h from the PSP.
+void restore_psp_vectors(Machine& m, uint16_t psp) {
+    for (int i = 0; i < 3; ++i)
+        m.set_vector(static_cast<uint8_t>(0x22 + i),
+                     {m.word_at(psp, static_cast<uint16_t>(0x0A + 4 * i)),
+                      m.word_at(psp, static_cast<uint16_t>(0x0C + 4 * i))});
+}
+
+}  // namespace sim::detail
+
+namespace machine {
+
+DosVersion dos_version() {
+    sim::detail::begin_call(sim::Call::dos_version);
+    return sim::machine().version;
+}
+
+FarPtr dos_get_vector(uint8_t number) {
+    sim::detail::begin_call(sim::Call::get_vector, number);
+    return sim::machine().vector(number);
+}
+
+void dos_set_vector(uint8_t number, FarPtr handler) {
+    sim::detail::begin_call(sim::Call::set_vector, number, handler.segment, handler.offset);
+    sim::Machine& m = sim::machine();
+    m.vector_changes.push_back({number, m.vector(number), handler, m.interrupts_enabled});
+    m.set_vector(number, handler);
+}
+
+uint8_t dos_get_break() {
+    sim::detail::begin_call(sim::Call::get_break);
+    return sim::machine().break_state;
+}
+
+void dos_set_break(uint8_t state) {
+    sim::detail::begin_call(sim::Call::set_break, state);
+    sim::machine().break_state = state ? 1 : 0;
+}
+
+ResizeResult dos_resize_block(uint16_t segment, uint16_t paragraphs) {
+    sim::Fault* fault = sim::detail::begin_call(sim::Call::resize_block, segment, paragraphs);
+    sim::Machine& m = sim::machine();
+    if (fault) {
+        m.last_error = fault->extended_error ? fault->extended_error : fault->dos_error;
+        return {true, fault->dos_error, sim::detail::largest_free(m)};
+    }
+    ResizeResult r = sim::detail::resize(m, segment, paragraphs);
+    // DOS keeps the top-of-memory word of the PSP as loaded; the tool sets it itself.
+    return r;
+}
+
+uint16_t dos_extended_error() {
+    sim::detail::begin_call(sim::Call::extended_error);
+    sim::Machine& m = sim::machine();
+    // Before DOS 3.0 the function does not exist, and DOS answers AL=0.
+    if (m.version.major < 3) return 0;
+    return m.last_error;
+}
+
+void dos_disk_reset() {
+    sim::detail::begin_call(sim::Call::disk_reset);
+    ++sim::machine().disk_resets;
+}
+
+[[noreturn]] void dos_terminate(uint8_t exit_code) {
+    sim::detail::begin_call(sim::Call::terminate, exit_code);
+    sim::Machine& m = sim::machine();
+    sim::detail::restore_psp_vectors(m, sim::kPspSegment);
+    sim::detail::close_all_handles();
+    m.result.exit_code = exit_code;
+    sim::end_run(sim::End::terminated, nullptr);
+}
+
+[[noreturn]] void dos1_terminate() {
+    sim::detail::begin_call(sim::Call::dos1_terminate);
+    sim::Machine& m = sim::machine();
+    sim::detail::restore_psp_vectors(m, sim::kPspSegment);
+    sim::detail::close_all_handles();
+    sim::end_run(sim::End::dos1_terminated, nullptr);
+}
+
+uint16_t bios_equipment_list() {
+    sim::detail::begin_call(sim::Call::equipment_list);
+    return sim::machine().equipment;
+}
+
+}  // namespace machine

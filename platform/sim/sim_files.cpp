@@ -1,0 +1,663 @@
+// DOS's file services on simulated drives: names, handles, files and character devices, and
+// the console functions 06h and 0C07h that go through the standard handles.
+#include <string.h>
+
+#include "platform/machine.h"
+#include "platform/sim/sim.h"
+#include "platform/sim/sim_internal.h"
+
+namespace {
+
+using sim::Machine;
+using sim::OpenFile;
+using sim::OpenKind;
+using machine::DosResult;
+
+Machine& m() { return sim::machine(); }
+
+namespace dos_error {
+constexpr uint16_t invalid_function = 1;
+constexpr uint16_t file_not_found = 2;
+constexpr uint16_t path_not_found = 3;
+constexpr uint16_t too_many_open_files = 4;
+constexpr uint16_t access_denied = 5;
+constexpr uint16_t invalid_handle = 6;
+constexpr uint16_t invalid_access = 12;
+constexpr uint16_t invalid_drive = 15;
+constexpr uint16_t sharing_violation = 0x20;
+constexpr uint16_t lock_violation = 0x21;
+}  // namespace dos_error
+
+struct Device {
+    const char* name;
+    OpenKind kind;
+    uint16_t info;
+};
+constexpr Device kDevices[] = {
+    {"CON", OpenKind::con, 0x80D3},  {"NUL", OpenKind::nul, 0x8084},
+    {"AUX", OpenKind::aux, 0x80A0},  {"COM1", OpenKind::aux, 0x80A0},
+    {"COM2", OpenKind::aux, 0x80A0}, {"PRN", OpenKind::prn, 0x80A0},
+    {"LPT1", OpenKind::prn, 0x80A0}, {"LPT2", OpenKind::prn, 0x80A0},
+    {"LPT3", OpenKind::prn, 0x80A0},
+};
+
+const Device* find_device(const std::string& base) {
+    for (const Device& d : kDevices)
+        if (base == d.name) return &d;
+    return nullptr;
+}
+
+DosResult fail(uint16_t error, uint16_t extended = 0) {
+    m().last_error = extended ? extended : error;
+    return {true, error};
+}
+
+// A fault for a call that returns a DOS result: a critical error does not return; a DOS error
+// makes the call fail. Returns true when the call is to fail with *result.
+bool injected(sim::Fault* fault, DosResult* result) {
+    if (!fault) return false;
+    if (fault->kind == sim::FaultKind::critical_error) sim::detail::raise_critical(*fault);
+    if (fault->kind != sim::FaultKind::dos_error) return false;
+    *result = fail(fault->dos_error, fault->extended_error);
+    return true;
+}
+
+// --- names ---------------------------------------------------------------------------------------
+
+struct Resolved {
+    uint8_t drive = 0;
+    std::string path;             // key of the node: "DIR\\FILE.EXT", "" for the root
+    const Device* device = nullptr;
+    bool wildcard = false;
+};
+
+std::string upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+// DOS's own name rule: the drive, the current directory, "." and "..", each part cut to 8.3,
+// devices found by their base name in any existing folder. Fails with the DOS error.
+uint16_t resolve_name(const std::string& given, Resolved& out) {
+    Machine& s = m();
+    std::string name = upper(given);
+    for (char& c : name)
+        if (c == '/') c = '\\';
+    size_t at = 0;
+    out.drive = s.current_drive;
+    if (name.size() >= 2 && name[1] == ':') {
+        if (name[0] < 'A' || name[0] > 'Z') return dos_error::invalid_drive;
+        out.drive = static_cast<uint8_t>(name[0] - 'A');
+        at = 2;
+    }
+    if (!s.drives[out.drive].exists)
+        return s.dosbox.missing_drive_is_path_not_found ? dos_error::path_not_found
+                                                        : dos_error::invalid_drive;
+    std::string rest = name.substr(at);
+    if (rest.empty()) return dos_error::file_not_found;
+    std::vector<std::string> parts;
+    if (rest[0] != '\\') {
+        const std::string& current = s.drives[out.drive].current_dir;
+        size_t start = 0;
+        while (start < current.size()) {
+            size_t end = current.find('\\', start);
+            if (end == std::string::npos) end = current.size();
+            parts.push_back(current.substr(start, end - start));
+            start = end + 1;
+        }
+    } else {
+        rest.erase(0, 1);
+    }
+    size_t start = 0;
+    bool last = false;
+    while (!last) {
+        size_t end = rest.find('\\', start);
+        if (end == std::string::npos) {
+            end = rest.size();
+            last = true;
+        }
+        std::string part = rest.substr(start, end - start);
+        start = end + 1;
+        if (part.empty()) return last ? dos_error::file_not_found : dos_error::path_not_found;
+        if (part == ".") continue;
+        if (part == "..") {
+            if (parts.empty()) return dos_error::path_not_found;
+            parts.pop_back();
+            continue;
+        }
+        size_t dot = part.find('.');
+        std::string base = part.substr(0, dot);
+        std::string ext = dot == std::string::npos ? "" : part.substr(dot + 1);
+        if (base.empty()) return last ? dos_error::file_not_found : dos_error::path_not_found;
+        if (base.size() > 8) base.resize(8);
+        if (ext.find('.') != std::string::npos) ext.resize(ext.find('.'));
+        if (ext.size() > 3) ext.resize(3);
+        if (part.find_first_of("*?") != std::string::npos) {
+            if (!last) return dos_error::path_not_found;
+            out.wildcard = true;
+        }
+        if (last) out.device = find_device(base);
+        parts.push_back(ext.empty() ? base : base + "." + ext);
+    }
+    // Every folder on the way must exist.
+    std::string folder;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+        folder += (i ? "\\" : "") + parts[i];
+        auto it = s.drives[out.drive].nodes.find(folder);
+        if (it == s.drives[out.drive].nodes.end() || !it->second.folder)
+            return dos_error::path_not_found;
+    }
+    if (parts.empty()) return dos_error::file_not_found;  // the root itself
+    out.path = folder.empty() ? parts.back() : folder + "\\" + parts.back();
+    return 0;
+}
+
+// --- handles -------------------------------------------------------------------------------------
+
+OpenFile* open_file(uint16_t handle) {
+    Machine& s = m();
+    if (handle >= s.handles.size() || s.handles[handle] < 0) return nullptr;
+    return &s.opens[s.handles[handle]];
+}
+
+int live_opens() {
+    int n = 0;
+    for (const OpenFile& f : m().opens) n += f.references > 0;
+    return n;
+}
+
+// A new handle on a new open file; fails with 4 when the tables are full.
+DosResult new_handle(const OpenFile& file) {
+    Machine& s = m();
+    if (live_opens() >= s.max_open_files) return fail(dos_error::too_many_open_files);
+    for (uint16_t h = 0; h < s.handles.size(); ++h) {
+        if (s.handles[h] >= 0) continue;
+        s.opens.push_back(file);
+        s.opens.back().references = 1;
+        s.handles[h] = static_cast<int>(s.opens.size() - 1);
+        return {false, h};
+    }
+    return fail(dos_error::too_many_open_files);
+}
+
+OpenFile device_open(const Device& d, uint8_t access) {
+    OpenFile f;
+    f.kind = d.kind;
+    f.path = d.name;
+    f.access = access;
+    f.info = d.info;
+    return f;
+}
+
+OpenFile disk_open(const Resolved& r, uint8_t access) {
+    OpenFile f;
+    f.kind = OpenKind::file;
+    f.drive = r.drive;
+    f.path = r.path;
+    f.access = access;
+    f.info = static_cast<uint16_t>(0x40 | r.drive);  // bit 6: not written since opened
+    return f;
+}
+
+sim::FileNode* node_of(const OpenFile& f) {
+    auto& nodes = m().drives[f.drive].nodes;
+    auto it = nodes.find(f.path);
+    return it == nodes.end() ? nullptr : &it->second;
+}
+
+void set_handle(uint16_t handle, const OpenFile& file) {
+    Machine& s = m();
+    if (s.handles[handle] >= 0) {
+        OpenFile& old = s.opens[s.handles[handle]];
+        --old.references;
+    }
+    s.opens.push_back(file);
+    s.opens.back().references = 1;
+    s.handles[handle] = static_cast<int>(s.opens.size() - 1);
+}
+
+// Bytes out through an open file, as DOS writes them; returns the count written.
+uint16_t write_bytes(OpenFile& f, const uint8_t* bytes, uint16_t count) {
+    Machine& s = m();
+    switch (f.kind) {
+    case OpenKind::con:
+        for (uint16_t i = 0; i < count; ++i) sim::detail::teletype(bytes[i]);
+        return count;
+    case OpenKind::nul:
+        return count;
+    case OpenKind::aux:
+        s.aux_output.append(reinterpret_cast<const char*>(bytes), count);
+        return count;
+    case OpenKind::prn:
+        s.printer_output.append(reinterpret_cast<const char*>(bytes), count);
+        return count;
+    case OpenKind::stdout_file:
+    case OpenKind::stdin_file: {
+        std::string& data = f.kind == OpenKind::stdout_file ? s.stdout_bytes : s.stdin_bytes;
+        if (data.size() < f.position + count) data.resize(f.position + count, '\0');
+        memcpy(&data[f.position], bytes, count);
+        f.position += count;
+        return count;
+    }
+    case OpenKind::file:
+        break;
+    }
+    sim::FileNode* node = node_of(f);
+    if (!node) return 0;
+    sim::Drive& drive = s.drives[f.drive];
+    std::string& data = node->bytes;
+    f.info &= static_cast<uint16_t>(~0x40);
+    if (count == 0) {
+        // A count of 0 sets the file's size to the position.
+        if (f.position > data.size()) {
+            uint32_t growth = f.position - static_cast<uint32_t>(data.size());
+            if (growth > drive.free_bytes) return 0;
+            drive.free_bytes -= growth;
+        } else if (drive.free_bytes != 0xFFFFFFFF) {
+            drive.free_bytes += static_cast<uint32_t>(data.size()) - f.position;
+        }
+        data.resize(f.position, '\0');
+        return 0;
+    }
+    uint32_t end = f.position + count;
+    uint32_t growth = end > data.size() ? end - static_cast<uint32_t>(data.size()) : 0;
+    if (growth > drive.free_bytes) {
+        // The disk is full: DOS writes what fits.
+        uint32_t cut = growth - drive.free_bytes;
+        count = static_cast<uint16_t>(count > cut ? count - cut : 0);
+        end = f.position + count;
+        growth = drive.free_bytes;
+        if (count == 0) return 0;
+    }
+    if (drive.free_bytes != 0xFFFFFFFF) drive.free_bytes -= growth;
+    if (data.size() < end) data.resize(end, '\0');
+    memcpy(&data[f.position], bytes, count);
+    f.position = end;
+    return count;
+}
+
+uint16_t read_bytes(OpenFile& f, uint8_t* buffer, uint16_t count) {
+    Machine& s = m();
+    const std::string* data = nullptr;
+    switch (f.kind) {
+    case OpenKind::con: {
+        // Raw reads: at least one key, then whatever the user has typed ahead.
+        if (count == 0) return 0;
+        uint16_t n = 0;
+        buffer[n++] = sim::detail::console_key();
+        while (n < count && !s.type_ahead.empty()) {
+            buffer[n++] = s.type_ahead.front();
+            s.type_ahead.pop_front();
+        }
+        return n;
+    }
+    case OpenKind::nul:
+        if (s.dosbox.nul_read_returns_count) {
+            memset(buffer, 0, count);
+            return count;
+        }
+        return 0;
+    case OpenKind::prn:
+        return 0;
+    case OpenKind::aux: {
+        uint16_t n = 0;
+        while (n < count && f.position < s.aux_input.size())
+            buffer[n++] = static_cast<uint8_t>(s.aux_input[f.position++]);
+        return n;
+    }
+    case OpenKind::stdout_file: data = &s.stdout_bytes; break;
+    case OpenKind::stdin_file: data = &s.stdin_bytes; break;
+    case OpenKind::file: {
+        sim::FileNode* node = node_of(f);
+        if (!node) return 0;
+        data = &node->bytes;
+        break;
+    }
+    }
+    if (f.position >= data->size()) return 0;
+    uint32_t n = static_cast<uint32_t>(data->size()) - f.position;
+    if (n > count) n = count;
+    memcpy(buffer, data->data() + f.position, n);
+    f.position += n;
+    return static_cast<uint16_t>(n);
+}
+
+std::string text_of(const char* name) { return std::string(name, strnlen(name, 128)); }
+
+}  // namespace
+
+// --- internal entries ------------------------------------------------------------------------------
+
+namespace sim::detail {
+
+void reset_files() {
+    Machine& s = m();
+    for (Drive& d : s.drives) d = Drive{};
+    s.drives[2].exists = true;
+    s.current_drive = 2;
+    s.opens.clear();
+    s.handles.fill(-1);
+    // Handles 0 to 2 share the console; 3 is AUX, 4 PRN.
+    s.opens.push_back(device_open(kDevices[0], 2));
+    s.opens.back().references = 3;
+    s.handles[0] = s.handles[1] = s.handles[2] = 0;
+    s.opens.push_back(device_open(kDevices[2], 2));
+    s.opens.back().references = 1;
+    s.handles[3] = 1;
+    s.opens.push_back(device_open(kDevices[5], 2));
+    s.opens.back().references = 1;
+    s.handles[4] = 2;
+}
+
+void close_all_handles() {
+    Machine& s = m();
+    s.handles_left_open = s.open_handles();
+    for (int& h : s.handles) {
+        if (h >= 0) --s.opens[h].references;
+        h = -1;
+    }
+}
+
+uint8_t console_key() {
+    Machine& s = m();
+    if (!s.type_ahead.empty()) {
+        uint8_t key = s.type_ahead.front();
+        s.type_ahead.pop_front();
+        return key;
+    }
+    if (s.keys.empty()) refuse("the tool waits for a key, and no key is left on the keyboard");
+    uint8_t key = s.keys.front();
+    s.keys.pop_front();
+    return key;
+}
+
+}  // namespace sim::detail
+
+// --- Machine's file helpers ------------------------------------------------------------------------
+
+namespace sim {
+
+namespace {
+
+// "C:\\DIR\\X" or "DIR\\X" (drive C:) into a drive and a node key.
+std::pair<uint8_t, std::string> split_path(const std::string& path) {
+    std::string p = upper(path);
+    uint8_t drive = 2;
+    if (p.size() >= 2 && p[1] == ':') {
+        drive = static_cast<uint8_t>(p[0] - 'A');
+        p.erase(0, 2);
+    }
+    while (!p.empty() && p[0] == '\\') p.erase(0, 1);
+    return {drive, p};
+}
+
+}  // namespace
+
+void Machine::add_drive(uint8_t drive) { drives[drive].exists = true; }
+
+void Machine::add_folder(const std::string& path) {
+    auto [drive, key] = split_path(path);
+    drives[drive].exists = true;
+    size_t at = 0;
+    while (at != std::string::npos) {
+        at = key.find('\\', at + 1);
+        drives[drive].nodes[key.substr(0, at)].folder = true;
+    }
+}
+
+void Machine::add_file(const std::string& path, const std::string& bytes, bool read_only) {
+    auto [drive, key] = split_path(path);
+    size_t slash = key.rfind('\\');
+    if (slash != std::string::npos) add_folder(std::string(1, char('A' + drive)) + ":" + key.substr(0, slash));
+    drives[drive].exists = true;
+    FileNode& node = drives[drive].nodes[key];
+    node = FileNode{};
+    node.bytes = bytes;
+    node.read_only = read_only;
+}
+
+FileNode* Machine::node(const std::string& path) {
+    auto [drive, key] = split_path(path);
+    auto it = drives[drive].nodes.find(key);
+    return it == drives[drive].nodes.end() ? nullptr : &it->second;
+}
+
+std::map<std::string, std::string> Machine::files_on(uint8_t drive) const {
+    std::map<std::string, std::string> files;
+    for (const auto& [key, node] : drives[drive].nodes)
+        if (!node.folder) files[key] = node.bytes;
+    return files;
+}
+
+int Machine::open_handles() const {
+    int n = 0;
+    for (size_t h = 5; h < handles.size(); ++h) n += handles[h] >= 0;
+    return n;
+}
+
+void Machine::stdout_to_console() { set_handle(1, device_open(kDevices[0], 2)); }
+void Machine::stdout_to_nul() { set_handle(1, device_open(kDevices[1], 2)); }
+void Machine::stdout_to_file() {
+    OpenFile f;
+    f.kind = OpenKind::stdout_file;
+    f.path = "STDOUT";
+    f.access = 1;
+    f.info = 0x0002;
+    stdout_bytes.clear();
+    set_handle(1, f);
+}
+void Machine::stdin_to_console() { set_handle(0, device_open(kDevices[0], 2)); }
+void Machine::stdin_from_nul() { set_handle(0, device_open(kDevices[1], 2)); }
+void Machine::stdin_from_file(const std::string& bytes) {
+    OpenFile f;
+    f.kind = OpenKind::stdin_file;
+    f.path = "STDIN";
+    f.access = 0;
+    f.info = 0x0002;
+    stdin_bytes = bytes;
+    set_handle(0, f);
+}
+
+}  // namespace sim
+
+// --- interrupt 21h: handles --------------------------------------------------------------------
+
+namespace machine {
+
+DosResult dos_device_info(uint16_t handle) {
+    sim::Fault* fault = sim::detail::begin_call(sim::Call::device_info, handle);
+    DosResult result;
+    if (injected(fault, &result)) return result;
+    OpenFile* f = open_file(handle);
+    if (!f) return fail(dos_error::invalid_handle);
+    return {false, f->info};
+}
+
+DosResult dos_set_device_info(uint16_t handle, uint16_t info) {
+    sim::Fault* fault = sim::detail::begin_call(sim::Call::set_device_info, handle, info);
+    DosResult result;
+    if (injected(fault, &result)) return result;
+    OpenFile* f = open_file(handle);
+    if (!f) return fail(dos_error::invalid_handle);
+    // Only a device's low byte can be set, and DH must be 0.
+    if ((info & 0xFF00) || !(f->info & 0x80)) return fail(dos_error::invalid_function);
+    f->info = static_cast<uint16_t>((f->info & 0xFF00) | (info & 0xFF) | 0x80);
+    return {false, f->info};
+}
+
+DosResult dos_create(const char* name, uint16_t attribute) {
+    std::string text = text_of(name);
+    sim::Fault* fault = sim::detail::begin_call(sim::Call::create, attribute, 0, 0, 0,
+                                                text.data(), text.size());
+    DosResult result;
+    if (injected(fault, &result)) return result;
+    Resolved r;
+    if (uint16_t error = resolve_name(text, r)) return fail(error);
+    if (r.device) return new_handle(device_open(*r.device, 2));
+    if (r.wildcard) return fail(dos_error::path_not_found);
+    if (attribute & 0x18) return fail(dos_error::access_denied);
+    sim::Drive& drive = m().drives[r.drive];
+    auto it = drive.nodes.find(r.path);
+    if (it != drive.nodes.end()) {
+        sim::FileNode& node = it->second;
+        if (node.folder || node.read_only) return fail(dos_error::access_denied);
+        if (node.sharing_violation)
+            return fail(dos_error::access_denied, dos_error::sharing_violation);
+    }
+    if (live_opens() >= m().max_open_files) return fail(dos_error::too_many_open_files);
+    sim::FileNode& node = drive.nodes[r.path];
+    if (drive.free_bytes != 0xFFFFFFFF) drive.free_bytes += static_cast<uint32_t>(node.bytes.size());
+    node.bytes.clear();
+    node.folder = false;
+    node.read_only = (attribute & 0x01) != 0;
+    return new_handle(disk_open(r, 2));
+}
+
+DosResult dos_open(const char* name, uint8_t access) {
+    std::string text = text_of(name);
+    sim::Fault* fault = sim::detail::begin_call(sim::Call::open, access, 0, 0, 0, text.data(),
+                                                text.size());
+    DosResult result;
+    if (injected(fault, &result)) return result;
+    uint8_t mode = access & 0x07;
+    if (mode > 2 || (access & 0x08)) return fail(dos_error::invalid_access);
+    Resolved r;
+    if (uint16_t error = resolve_name(text, r)) return fail(error);
+    if (r.device) return new_handle(device_open(*r.device, mode));
+    if (r.wildcard) return fail(dos_error::file_not_found);
+    sim::Drive& drive = m().drives[r.drive];
+    auto it = drive.nodes.find(r.path);
+    if (it == drive.nodes.end()) return fail(dos_error::file_not_found);
+    sim::FileNode& node = it->second;
+    if (node.folder) return fail(dos_error::access_denied);
+    if (node.read_only && mode != 0) return fail(dos_error::access_denied);
+    if (node.sharing_violation) return fail(dos_error::access_denied, dos_error::sharing_violation);
+    return new_handle(disk_open(r, mode));
+}
+
+DosResult dos_close(uint16_t handle) {
+    sim::Fault* fault = sim::detail::begin_call(sim::Call::close, handle);
+    DosResult result;
+    if (injected(fault, &result)) return result;
+    sim::Machine& s = m();
+    OpenFile* f = open_file(handle);
+    if (!f) return fail(dos_error::invalid_handle);
+    --f->references;
+    s.handles[handle] = -1;
+    return {false, 0};
+}
+
+DosResult dos_read(uint16_t handle, void* buffer, uint16_t count) {
+    sim::Fault* fault = sim::detail::begin_call(sim::Call::read, handle, count);
+    DosResult result;
+    if (injected(fault, &result)) return result;
+    OpenFile* f = open_file(handle);
+    if (!f) return fail(dos_error::invalid_handle);
+    if (f->access == 1) return fail(dos_error::access_denied);
+    if (f->kind == OpenKind::file) {
+        sim::FileNode* node = node_of(*f);
+        if (node && node->lock_violation)
+            return fail(dos_error::access_denied, dos_error::lock_violation);
+    }
+    uint16_t n = read_bytes(*f, static_cast<uint8_t*>(buffer), count);
+    ++f->reads;
+    f->bytes_read += n;
+    return {false, n};
+}
+
+DosResult dos_write(uint16_t handle, const void* buffer, uint16_t count) {
+    sim::Fault* fault = sim::detail::begin_call(sim::Call::write, handle, count, 0, 0, buffer,
+                                                count);
+    DosResult result;
+    if (injected(fault, &result)) return result;
+    OpenFile* f = open_file(handle);
+    if (!f) return fail(dos_error::invalid_handle);
+    if (f->access == 0) return fail(dos_error::access_denied);
+    if (f->kind == OpenKind::file) {
+        sim::FileNode* node = node_of(*f);
+        if (node && node->lock_violation)
+            return fail(dos_error::access_denied, dos_error::lock_violation);
+    }
+    uint16_t wanted = count;
+    if (fault && fault->kind == sim::FaultKind::short_write && count > 0)
+        wanted = fault->short_count < count ? fault->short_count : count;
+    uint16_t n = write_bytes(*f, static_cast<const uint8_t*>(buffer), wanted);
+    ++f->writes;
+    f->bytes_written += n;
+    return {false, n};
+}
+
+DosResult dos_seek(uint16_t handle, uint8_t method, int32_t offset) {
+    sim::Fault* fault = sim::detail::begin_call(sim::Call::seek, handle, method,
+                                                static_cast<uint32_t>(offset));
+    DosResult result;
+    if (injected(fault, &result)) return result;
+    OpenFile* f = open_file(handle);
+    if (!f) return fail(dos_error::invalid_handle);
+    if (method > 2) return fail(dos_error::invalid_function);
+    if (f->kind != OpenKind::file && f->kind != OpenKind::stdout_file &&
+        f->kind != OpenKind::stdin_file)
+        return {false, 0};
+    uint32_t size = 0;
+    if (f->kind == OpenKind::file) {
+        sim::FileNode* node = node_of(*f);
+        size = node ? static_cast<uint32_t>(node->bytes.size()) : 0;
+    } else {
+        size = static_cast<uint32_t>(
+            (f->kind == OpenKind::stdout_file ? m().stdout_bytes : m().stdin_bytes).size());
+    }
+    uint32_t base = method == 0 ? 0 : method == 1 ? f->position : size;
+    f->position = base + static_cast<uint32_t>(offset);
+    return {false, static_cast<uint16_t>(f->position)};
+}
+
+uint8_t dos_current_drive() {
+    sim::detail::begin_call(sim::Call::current_drive);
+    return m().current_drive;
+}
+
+DosResult dos_current_directory(uint8_t drive, char* buffer64) {
+    sim::Fault* fault = sim::detail::begin_call(sim::Call::current_directory, drive);
+    DosResult result;
+    if (injected(fault, &result)) return result;
+    sim::Machine& s = m();
+    uint8_t index = drive == 0 ? s.current_drive : static_cast<uint8_t>(drive - 1);
+    if (index >= 26 || !s.drives[index].exists) return fail(dos_error::invalid_drive);
+    const std::string& dir = s.drives[index].current_dir;
+    size_t n = dir.size() < 63 ? dir.size() : 63;
+    memcpy(buffer64, dir.data(), n);
+    buffer64[n] = '\0';
+    return {false, 0x0100};
+}
+
+// 06h: through handle 1, wherever it leads.
+void dos_direct_output(uint8_t byte) {
+    sim::detail::begin_call(sim::Call::direct_output, byte, 0, 0, 0, &byte, 1);
+    OpenFile* f = open_file(1);
+    if (!f) return;
+    uint16_t n = write_bytes(*f, &byte, 1);
+    ++f->writes;
+    f->bytes_written += n;
+}
+
+// 0C07h: empties the type-ahead buffer when standard input is the console, then reads one key
+// through handle 0.
+uint8_t dos_flush_and_read_key() {
+    sim::detail::begin_call(sim::Call::flush_and_read_key);
+    sim::Machine& s = m();
+    OpenFile* f = open_file(0);
+    if (!f) sim::refuse("key read with standard input closed");
+    if (f->kind == OpenKind::con) {
+        s.type_ahead.clear();
+        return sim::detail::console_key();
+    }
+    uint8_t key = 0;
+    if (read_bytes(*f, &key, 1) == 0)
+        sim::refuse("the tool waits for a key from a redirected standard input at its end");
+    ++f->reads;
+    ++f->bytes_read;
+    return key;
+}
+
+}  // namespace machine

@@ -1,0 +1,61 @@
+// Shared by the files of the simulated machine; not for tests.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "platform/sim/sim.h"
+
+namespace sim {
+
+// Ends the current run (longjmp to run_body) with the way it ended and, for failures, why.
+[[noreturn]] void end_run(End end, const char* why);
+[[noreturn]] void refuse_hang(const char* why);
+
+}  // namespace sim
+
+namespace sim::detail {
+
+// Every logged call starts here: it is logged, counted against the bound, and checked against
+// the faults. Returns the fault to inject into this call, or null.
+Fault* begin_call(Call call, uint32_t a0 = 0, uint32_t a1 = 0, uint32_t a2 = 0, uint32_t a3 = 0,
+                  const void* text = nullptr, size_t text_length = 0);
+// Memory accesses: counted against the step bound only.
+void count_step();
+
+// Injects a critical error: the DOS call is abandoned, the extended error is set and the tool's
+// critical-error entry runs. Never returns.
+[[noreturn]] void raise_critical(const Fault& fault);
+
+// The host byte behind a far address (the data segment's host-object windows included).
+uint8_t* resolve(machine::FarPtr at);
+// An ASCIIZ string at a far address, at most `limit` bytes.
+std::string string_at(machine::FarPtr at, size_t limit = 128);
+
+// Resets the data segment's windows onto host objects.
+void reset_windows();
+
+// Console output as DOS does it on the screen: teletype at the BIOS cursor of the active page,
+// scrolling the whole screen.
+void teletype(uint8_t byte);
+// A key for the console, as DOS reads it; refuses the run when no key is left.
+uint8_t console_key();
+
+// BIOS video helpers on the BIOS data area.
+void bios_mode_set(uint8_t mode, uint8_t rows);
+void bios_scroll(int lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom,
+                 uint8_t right, uint8_t page);
+
+// DOS memory: 4Ah on the arena, the largest free block, the PSP's vectors at a program's end.
+machine::ResizeResult resize(Machine& m, uint16_t segment, uint16_t paragraphs);
+uint16_t largest_free(const Machine& m);
+void restore_psp_vectors(Machine& m, uint16_t psp);
+
+// DOS: closes every handle of the tool, as DOS does at its end.
+void close_all_handles();
+// Files: resets the drives and the handle table of a fresh machine.
+void reset_files();
+// Launch: registers the default command interpreter.
+void reset_programs();
+
+}  // namespace sim::detail

@@ -1,0 +1,291 @@
+// The simulated machine's state: reset, the runs, the call log and the faults.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "platform/sim/sim.h"
+#include "platform/sim/sim_internal.h"
+#include "services/startup/startup.h"
+#include "services/startup/termination.h"
+
+namespace sim {
+
+namespace {
+
+Machine the_machine;
+
+constexpr const char* kCallNames[] = {
+    "dos_version", "get_vector", "set_vector", "get_break", "set_break", "resize_block",
+    "device_info", "set_device_info", "create", "open", "close", "read", "write", "seek",
+    "extended_error", "disk_reset", "current_drive", "current_directory", "direct_output",
+    "flush_and_read_key", "parse_filename", "exec", "child_result", "terminate",
+    "dos1_terminate", "equipment_list", "video_state", "set_mode", "set_cursor_shape",
+    "set_cursor_position", "cursor", "scroll_up", "write_character", "font_rows_less_one",
+    "port_in", "port_out", "interrupts_disable", "interrupts_enable",
+};
+static_assert(sizeof(kCallNames) / sizeof(kCallNames[0]) == size_t(Call::count_),
+              "a name for every call");
+
+// Calls that return a DOS error (carry set) and so can be made to fail with one.
+bool returns_dos_error(Call call) {
+    switch (call) {
+    case Call::resize_block: case Call::device_info: case Call::set_device_info:
+    case Call::create: case Call::open: case Call::close: case Call::read: case Call::write:
+    case Call::seek: case Call::current_directory: case Call::exec:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Calls that reach a disk or a device, where DOS may raise a critical error.
+bool reaches_device(Call call) {
+    switch (call) {
+    case Call::create: case Call::open: case Call::close: case Call::read: case Call::write:
+    case Call::seek: case Call::current_directory: case Call::exec:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool fault_applies(const Fault& fault, Call call) {
+    switch (fault.kind) {
+    case FaultKind::dos_error: return returns_dos_error(call);
+    case FaultKind::critical_error: return reaches_device(call);
+    case FaultKind::short_write: return call == Call::write;
+    }
+    return false;
+}
+
+}  // namespace
+
+const char* call_name(Call call) {
+    return size_t(call) < size_t(Call::count_) ? kCallNames[size_t(call)] : "?";
+}
+
+bool call_can_fail(Call call) { return returns_dos_error(call) || reaches_device(call); }
+
+Machine& machine() { return the_machine; }
+
+namespace detail {
+
+Fault* begin_call(Call call, uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3,
+                  const void* text, size_t text_length) {
+    Machine& m = the_machine;
+    if (m.log_calls) {
+        CallRecord record{call, {a0, a1, a2, a3}, {}};
+        if (text) record.text.assign(static_cast<const char*>(text), text_length);
+        m.log.push_back(std::move(record));
+    }
+    if (++m.calls >= m.call_bound && m.in_tool) {
+        char why[96];
+        snprintf(why, sizeof why, "the tool made %llu platform calls (last: %s)",
+                 static_cast<unsigned long long>(m.calls), call_name(call));
+        refuse_hang(why);
+    }
+    Fault* firing = nullptr;
+    for (Fault& fault : m.faults) {
+        if (fault.call ? *fault.call != call : !call_can_fail(call)) continue;
+        if (!fault_applies(fault, call)) continue;
+        ++fault.counted;
+        bool fires = fault.counted == fault.at || (fault.persistent && fault.counted > fault.at);
+        if (fires && !firing) {
+            ++fault.fired;
+            firing = &fault;
+        }
+    }
+    return firing;
+}
+
+void count_step() {
+    Machine& m = the_machine;
+    if (++m.steps >= m.step_bound && m.in_tool) refuse_hang("the tool made too many memory accesses");
+}
+
+[[noreturn]] void raise_critical(const Fault& fault) {
+    Machine& m = the_machine;
+    m.last_error = fault.extended_error ? fault.extended_error
+                                        : static_cast<uint16_t>(0x13 + fault.critical_code);
+    if (m.critical_error_hook) {
+        m.critical_error_hook(fault.critical_code, fault.character_device);
+        refuse("the critical-error hook returned");
+    }
+    tool::critical_error(fault.critical_code, fault.character_device);
+}
+
+}  // namespace detail
+
+// --- runs ------------------------------------------------------------------------------------
+
+[[noreturn]] void end_run(End end, const char* why) {
+    Machine& m = the_machine;
+    m.result.end = end;
+    if (why) m.result.failure = why;
+    if (!m.exit_jump) {
+        fprintf(stderr, "sim: the run ended outside sim::run_body: %s\n", why ? why : "");
+        abort();
+    }
+    m.in_tool = false;
+    longjmp(*m.exit_jump, 1);
+}
+
+[[noreturn]] void refuse(const std::string& why) { end_run(End::failure, why.c_str()); }
+[[noreturn]] void refuse_hang(const char* why) { end_run(End::hang, why); }
+
+RunResult run_body(const std::function<void()>& body) {
+    Machine& m = the_machine;
+    jmp_buf jump;
+    m.result = RunResult{};
+    m.exit_jump = &jump;
+    m.in_tool = true;
+    if (setjmp(jump) == 0) {
+        body();
+        m.result.end = End::returned;
+    }
+    m.in_tool = false;
+    m.exit_jump = nullptr;
+    return m.result;
+}
+
+RunResult run_tool() { return run_body([] { tool::tool_entry(); }); }
+
+RunResult run_in_tool(const std::function<void()>& body) {
+    return run_body([&body] {
+        startup_take_over();
+        body();
+        end_program(0);
+    });
+}
+
+// --- reset -------------------------------------------------------------------------------------
+
+void reset() {
+    Machine& m = the_machine;
+    m = Machine{};
+    m.memory.assign(0x100000, 0);
+    detail::reset_windows();
+
+    // The vector table: every vector points into the BIOS, each at its own address.
+    for (int n = 0; n < 256; ++n)
+        m.set_vector(static_cast<uint8_t>(n), {static_cast<uint16_t>(n * 4), kBiosVectorSegment});
+    m.byte_at(0xF000, 0xFFFE) = 0xFC;  // model byte: AT
+
+    // The arena: the environment block, then the tool's block up to the top of memory.
+    m.arena = {{kEnvironmentSegment, kEnvironmentParagraphs, kPspSegment},
+               {kPspSegment, static_cast<uint16_t>(kMemoryTop - kPspSegment), kPspSegment}};
+
+    // The PSP.
+    m.byte_at(kPspSegment, 0) = 0xCD;
+    m.byte_at(kPspSegment, 1) = 0x20;
+    m.set_word(kPspSegment, 2, kMemoryTop);
+    // Terminate, break and critical-error addresses, which DOS puts back when the tool ends.
+    for (int i = 0; i < 3; ++i) {
+        machine::FarPtr v = m.vector(static_cast<uint8_t>(0x22 + i));
+        m.set_word(kPspSegment, static_cast<uint16_t>(0x0A + 4 * i), v.offset);
+        m.set_word(kPspSegment, static_cast<uint16_t>(0x0C + 4 * i), v.segment);
+    }
+    m.set_command_tail("");
+    m.set_environment({"COMSPEC=C:\\COMMAND.COM"});
+
+    detail::reset_files();
+    detail::reset_programs();
+    m.set_screen(3, 80, 25, Adapter::vga);
+}
+
+// --- helpers -----------------------------------------------------------------------------------
+
+uint8_t& Machine::byte_at(uint16_t segment, uint16_t offset) {
+    return memory[((uint32_t(segment) << 4) + offset) & 0xFFFFF];
+}
+
+uint16_t Machine::word_at(uint16_t segment, uint16_t offset) const {
+    uint32_t at = (uint32_t(segment) << 4) + offset;
+    return static_cast<uint16_t>(memory[at & 0xFFFFF] | memory[(at + 1) & 0xFFFFF] << 8);
+}
+
+void Machine::set_word(uint16_t segment, uint16_t offset, uint16_t value) {
+    byte_at(segment, offset) = static_cast<uint8_t>(value);
+    byte_at(segment, static_cast<uint16_t>(offset + 1)) = static_cast<uint8_t>(value >> 8);
+}
+
+machine::FarPtr Machine::vector(uint8_t number) const {
+    return {word_at(0, static_cast<uint16_t>(number * 4)),
+            word_at(0, static_cast<uint16_t>(number * 4 + 2))};
+}
+
+void Machine::set_vector(uint8_t number, machine::FarPtr value) {
+    set_word(0, static_cast<uint16_t>(number * 4), value.offset);
+    set_word(0, static_cast<uint16_t>(number * 4 + 2), value.segment);
+}
+
+void Machine::set_command_tail(const std::string& tail) {
+    size_t n = tail.size() > 126 ? 126 : tail.size();
+    byte_at(kPspSegment, 0x80) = static_cast<uint8_t>(n);
+    for (size_t i = 0; i < n; ++i)
+        byte_at(kPspSegment, static_cast<uint16_t>(0x81 + i)) = static_cast<uint8_t>(tail[i]);
+    byte_at(kPspSegment, static_cast<uint16_t>(0x81 + n)) = 0x0D;
+}
+
+std::string Machine::command_tail() const {
+    std::string tail;
+    uint8_t n = memory[kPspSegment * 16 + 0x80];
+    for (uint8_t i = 0; i < n; ++i) tail += static_cast<char>(memory[kPspSegment * 16 + 0x81 + i]);
+    return tail;
+}
+
+void Machine::set_environment(const std::vector<std::string>& strings) {
+    uint32_t base = uint32_t(kEnvironmentSegment) << 4;
+    uint32_t limit = uint32_t(kEnvironmentParagraphs) * 16;
+    std::string block;
+    for (const std::string& s : strings) block += s + '\0';
+    block += '\0';
+    if (version.major >= 3) {
+        // DOS 3 and later follow the block with a string count and the program's path.
+        block += '\x01';
+        block += '\0';
+        block += "C:\\VORDAXIL.EXE";
+        block += '\0';
+    }
+    if (block.size() > limit) {
+        fprintf(stderr, "sim: environment of %zu bytes does not fit\n", block.size());
+        abort();
+    }
+    memset(&memory[base], 0, limit);
+    memcpy(&memory[base], block.data(), block.size());
+    environment_segment = kEnvironmentSegment;
+    set_word(kPspSegment, 0x2C, kEnvironmentSegment);
+}
+
+std::vector<std::string> Machine::environment() const {
+    std::vector<std::string> strings;
+    if (environment_segment == 0) return strings;
+    uint32_t at = uint32_t(environment_segment) << 4;
+    while (memory[at] != 0) {
+        std::string s;
+        while (memory[at] != 0) s += static_cast<char>(memory[at++]);
+        ++at;
+        strings.push_back(s);
+    }
+    return strings;
+}
+
+void Machine::drop_environment() {
+    environment_segment = 0;
+    set_word(kPspSegment, 0x2C, 0);
+}
+
+void Machine::set_memory_top(uint16_t segment) {
+    arena_top = segment;
+    arena.resize(1);
+    arena.push_back({kPspSegment, static_cast<uint16_t>(segment - kPspSegment), kPspSegment});
+    set_word(kPspSegment, 2, segment);
+}
+
+size_t Machine::count(Call call) const {
+    size_t n = 0;
+    for (const CallRecord& record : log) n += record.call == call;
+    return n;
+}
+
+}  // namespace sim

@@ -1,0 +1,55 @@
+// Stores into display memory, the BIOS's record of the cursor, and the CGA's retrace wait.
+#include "platform/machine.h"
+#include "services/console/screen_state.h"
+
+namespace console {
+
+namespace {
+
+constexpr uint16_t kCgaStatusPort = 0x3DA;
+constexpr uint8_t kHorizontalRetrace = 0x01;  // display memory may be written without snow
+constexpr uint8_t kVerticalRetrace = 0x08;    // long enough for the rest of a run
+constexpr uint16_t kBiosCursorRecords = 0x0050;  // in segment 0040h, one word a page
+constexpr uint16_t kBiosDataSegment = 0x0040;
+
+// Waits until a store shows no snow. False once the vertical retrace has been seen: the stores
+// that follow in the same run need no wait.
+bool wait_for_retrace() {
+    for (;;) {
+        uint8_t status = machine::port_in(kCgaStatusPort);
+        if (status & kVerticalRetrace) return false;
+        if (status & kHorizontalRetrace) return true;
+    }
+}
+
+// A column one past the line width (a pending wrap) is shown in the last column.
+uint8_t cursor_column0() {
+    uint16_t column = screen.column > screen.line_width ? screen.line_width : screen.column;
+    return static_cast<uint8_t>(column - 1);
+}
+
+}  // namespace
+
+void set_bios_cursor_record() {
+    machine::FarPtr record = {static_cast<uint16_t>(kBiosCursorRecords + 2 * screen.page), kBiosDataSegment};
+    machine::poke16(record, static_cast<uint16_t>((screen.row - 1) << 8 | cursor_column0()));
+}
+
+void place_cursor() {
+    machine::bios_set_cursor_position(screen.page, static_cast<uint8_t>(screen.row - 1), cursor_column0());
+}
+
+void store_cells(const uint8_t* bytes, uint16_t count) {
+    uint16_t cell = static_cast<uint16_t>((screen.row - 1) * screen.line_width + (screen.column - 1));
+    machine::FarPtr at = {static_cast<uint16_t>(screen.page_start + cell * 2), screen.display_segment};
+    bool wait = screen.adapter == Adapter::cga;
+    for (uint16_t i = 0; i < count; ++i) {
+        if (wait) wait = wait_for_retrace();
+        machine::poke16(at, static_cast<uint16_t>(kTextAttribute << 8 | bytes[i]));
+        at.offset = static_cast<uint16_t>(at.offset + 2);
+    }
+    screen.column = static_cast<uint16_t>(screen.column + count);
+    set_bios_cursor_record();
+}
+
+}  // namespace console

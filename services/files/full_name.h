@@ -1,0 +1,56 @@
+// Names given to an open: the device test, and the full name of a file.
+//
+// A name whose first four characters (upper-cased) are a device word and whose fifth is ":"
+// names a device; every other name names a file and is brought to its full name before DOS
+// sees it: drive, ":", the path from the root, upper case, "." and ".." resolved, each part
+// 8.3, at most 129 characters. Two channels are on the same file when their full names are
+// equal, byte for byte.
+#pragma once
+
+#include <stdint.h>
+
+#include "services/strings/string_value.h"
+
+namespace files {
+
+// Directions a channel is opened in, as bits (the open's modes 1 and 2).
+constexpr uint8_t kReading = 1;
+constexpr uint8_t kWriting = 2;
+
+// A named device. Its channel is a DOS handle on the DOS device `dos_name`, opened like a file;
+// what follows the ":" in the name is not used. A device without a DOS name is not available:
+// every open of it fails with error 68.
+//   KYBD  reads the console device CON (the keyboard, whatever standard input is);
+//   SCRN, CONS  write to CON (the screen, whatever standard output is);
+//   COM1, COM2  the serial ports COM1 and COM2;  LPT1..LPT3  the printers LPT1..LPT3.
+struct DeviceEntry {
+    char word[5];
+    uint8_t directions;
+    const char* dos_name;
+};
+
+inline constexpr DeviceEntry kDevices[] = {
+    {"KYBD", kReading, "CON"},
+    {"SCRN", kWriting, "CON"},
+    {"CONS", kWriting, "CON"},
+    {"COM1", kReading | kWriting, "COM1"},
+    {"COM2", kReading | kWriting, "COM2"},
+    {"LPT1", kWriting, "LPT1"},
+    {"LPT2", kWriting, "LPT2"},
+    {"LPT3", kWriting, "LPT3"},
+    {"PIPE", 0, nullptr},
+};
+inline constexpr uint8_t kDeviceCount = sizeof(kDevices) / sizeof(kDevices[0]);
+
+// The device the name begins with, or null when the name names a file.
+const DeviceEntry* device_named(const StringValue& name);
+
+constexpr uint16_t kFullNameLimit = 129;
+constexpr uint16_t kFullNameSize = kFullNameLimit + 1;  // with the closing NUL
+
+// Brings a file name to its full name, NUL-terminated in `full`. Error 64 for a name that breaks
+// a rule, 68 when DOS cannot give the current directory of the drive. Nothing else is changed.
+// The current drive (19h) and directory (47h) are asked only where the name needs them.
+void build_full_name(const StringValue& name, char (&full)[kFullNameSize]);
+
+}  // namespace files

@@ -1,0 +1,48 @@
+// Text channels: numbered files and devices, read or written one line at a time.
+//
+// A channel number (1 to 255) is opened on a name for reading or for writing, read or written
+// line by line through a buffer of its own (512 bytes for a disk file, 1 byte for a character
+// device) and closed by close all. Lines read end at a carriage return (with a line feed after
+// it belonging to the line end); data ends at a read that returns nothing or, on a disk file, at
+// the first Ctrl-Z. Lines written get CR LF. A file opened for writing keeps its old content
+// until its first flush, which cuts it to zero length. Every failure raises its error number.
+//
+// Named devices (see full_name.h for the device words): a name "KYBD:...", "SCRN:...", etc. is
+// opened as the DOS device the device table names ("CON", "COM1", "LPT1", ...), in the
+// directions the table allows; the text after the ":" is not used. DOS reports such a handle
+// as a character device, so it runs in raw mode, one byte per DOS transfer, like any character
+// device reached through a file name.
+#pragma once
+
+#include <stdint.h>
+
+#include "services/strings/string_value.h"
+
+// Modes of channel_open.
+constexpr uint8_t kOpenForReading = 1;
+constexpr uint8_t kOpenForWriting = 2;
+// The record length that selects the default buffer of 512 bytes.
+constexpr int16_t kDefaultRecordLength = -1;
+
+// --- entries of the runner -------------------------------------------------------------------
+
+// Opens channel `number` on `name` for reading (mode 1) or writing (mode 2). Every record
+// length gets the buffer of 512 bytes; the runner passes -1. A mode other than 1 or 2 is
+// error 54.
+void channel_open(const StringValue& name, uint16_t number, int16_t record_length, uint8_t mode);
+// -1 when no more data can be read from the channel, 0 otherwise. Consumes nothing.
+int16_t channel_at_end(uint16_t number);
+// The next line replaces the value of `line`.
+void channel_read_line(uint16_t number, StringValue& line);
+// The bytes of `line`, then CR LF.
+void channel_write_line(uint16_t number, const StringValue& line);
+// Flushes and closes every open channel; afterwards none is open.
+void channels_close_all();
+
+// --- start-up and termination ----------------------------------------------------------------
+
+// Start-up: an empty channel table.
+void channels_setup();
+// Every end of the tool: close all. A channel whose flush or close fails is dropped before its
+// error is raised, so a failure here cannot come back to the same channel.
+void channels_close_all_at_end();

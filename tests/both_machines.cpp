@@ -1,0 +1,126 @@
+#include "tests/both_machines.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/dosbox/dosbox_machine.h"
+#include "tests/sim_harness.h"
+
+namespace cases {
+
+namespace {
+
+bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+// Equality where "????:????" in the expected text matches any step address.
+bool matches(const std::string& expected, const std::string& actual) {
+    static const std::string kAddress = "????:????";
+    size_t e = 0, a = 0;
+    while (e < expected.size()) {
+        if (expected.compare(e, kAddress.size(), kAddress) == 0) {
+            if (a + kAddress.size() > actual.size()) return false;
+            for (size_t i = 0; i < kAddress.size(); ++i)
+                if (i == 4 ? actual[a + i] != ':' : !is_hex(actual[a + i])) return false;
+            e += kAddress.size();
+            a += kAddress.size();
+            continue;
+        }
+        if (a >= actual.size() || expected[e] != actual[a]) return false;
+        ++e;
+        ++a;
+    }
+    return a == actual.size();
+}
+
+std::string printable(const std::string& bytes) {
+    std::string s;
+    for (unsigned char c : bytes) {
+        if (c == '\r') s += "\\r";
+        else if (c == '\n') s += "\\n";
+        else if (c < 0x20 || c >= 0x7F) {
+            char buf[8];
+            snprintf(buf, sizeof buf, "\\x%02X", c);
+            s += buf;
+        } else s += static_cast<char>(c);
+    }
+    return s;
+}
+
+}  // namespace
+
+void check_outcome(const Row& row, const Outcome& outcome, const std::string& machine) {
+    SCOPED_TRACE(machine + ": " + row.run.name);
+    const Expect& expect = row.expect;
+    if (!outcome.machine_error.empty()) {
+        ADD_FAILURE() << "the machine could not run the case: " << outcome.machine_error;
+        return;
+    }
+    if (expect.check_exit) EXPECT_EQ(outcome.exit_code, expect.exit_code);
+    if (expect.out)
+        EXPECT_TRUE(matches(*expect.out, outcome.out))
+            << "standard output\n  expected: " << printable(*expect.out) << "\n  actual:   " << printable(outcome.out);
+    for (const auto& [path, bytes] : expect.files) {
+        auto found = outcome.files.find(path);
+        if (!bytes) {
+            EXPECT_TRUE(found == outcome.files.end()) << path << " must not exist";
+        } else if (found == outcome.files.end()) {
+            ADD_FAILURE() << path << " is missing";
+        } else {
+            EXPECT_EQ(printable(found->second), printable(*bytes)) << "file " << path;
+        }
+    }
+    if (expect.child_tails) {
+        auto log = outcome.files.find("CHILD.LOG");
+        std::vector<std::string> tails;
+        if (log != outcome.files.end()) {
+            auto records = read_child_log(log->second);
+            EXPECT_TRUE(records.has_value()) << "CHILD.LOG is not a whole number of records";
+            if (records)
+                for (const ChildRecord& record : *records) tails.push_back(printable(record.tail));
+        }
+        std::vector<std::string> expected;
+        for (const std::string& tail : *expect.child_tails) expected.push_back(printable(tail));
+        EXPECT_EQ(tails, expected) << "command tails the interpreter received";
+    }
+    if (expect.vectors_unchanged) {
+        EXPECT_EQ(outcome.after.vector, outcome.before.vector) << "vectors";
+    }
+    if (expect.break_after) EXPECT_EQ(outcome.break_after, *expect.break_after) << "Ctrl-Break checking";
+}
+
+void check_rows_on_sim(const std::vector<Row>& rows) {
+    for (const Row& row : rows)
+        if (row.run.machines & on_sim) check_outcome(row, run_on_sim(row.run), "sim");
+}
+
+void check_rows_on_dosbox(const std::vector<Row>& rows) {
+    std::vector<const Row*> chosen;
+    std::vector<Case> runs;
+    for (const Row& row : rows)
+        if (row.run.machines & on_dosbox) {
+            chosen.push_back(&row);
+            runs.push_back(row.run);
+        }
+    if (runs.empty()) return;
+    std::string why;
+    if (!dosbox_available(&why)) GTEST_SKIP() << why;
+    std::vector<Outcome> outcomes = run_on_dosbox(runs, DosboxOptions{});
+    ASSERT_EQ(outcomes.size(), runs.size());
+    for (size_t i = 0; i < runs.size(); ++i) check_outcome(*chosen[i], outcomes[i], "dosbox");
+}
+
+std::string child_tail_for(const std::string& command_text) {
+    return std::string(1, static_cast<char>(command_text.size() + 3)) + "/C " + command_text + "\r";
+}
+
+std::string usage_screen_bytes() {
+    return crlf_lines({"", "RUNS SCRIPTS EMBEDDED IN BATCH FILES", "====================================", "",
+                       "For more information please visit my site.", "http://vordaxil.example.org/", ""});
+}
+
+std::string crlf_lines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+}  // namespace cases

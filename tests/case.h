@@ -1,0 +1,68 @@
+// One run of the tool, described so that both machines can carry it out: the simulated DOS
+// machine (tests/sim_harness) and DOSBox (tests/dosbox). The same Case gives the same Outcome on
+// both, apart from what a machine cannot express (Case::machines).
+#pragma once
+
+#include <stdint.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cases {
+
+enum Machines : uint8_t { on_sim = 1, on_dosbox = 2, on_both = 3 };
+
+struct File {
+    std::string path;   // on drive C:, from the root, upper case 8.3: "MYBAT.BAT", "DIR\\X.BAT"
+    std::string bytes;  // the file's content, byte for byte
+    bool read_only = false;
+};
+
+struct Case {
+    std::string name;               // printed when the case fails
+    Machines machines = on_both;
+    std::string tail;               // the command tail bytes at PSP:81h, without the closing CR
+                                    // (e.g. " MYBAT[NAME]"); the harness adds the CR
+    std::vector<File> files;        // laid on C: before the run
+    std::vector<std::string> dirs;  // folders made on C: before the run ("DIR", "DIR\\SUB")
+    std::string current_dir;        // current folder of C: during the run, "" for the root
+    std::vector<std::string> env;   // further environment strings, "NAME=value"; one replaces
+                                    // the machine's own string of that name, and a name alone
+                                    // (no "=") removes it (DOSBox's own: COMSPEC=Z:\COMMAND.COM,
+                                    // PATH=Z:\)
+    uint8_t dos_major = 5, dos_minor = 0;
+    bool break_on = false;          // DOS Ctrl-Break checking on before the run
+    bool stdout_redirected = true;  // standard output to a file, whose bytes become Outcome::out
+    bool stdin_redirected = false;  // standard input from a file holding `keys`
+    std::string keys;               // keys for the key wait (console) or the stdin file
+    // Screen before the run (used when stdout is the console): mode 3, 80x25, cleared to blanks
+    // with attribute `fill_attribute`, the cursor at (cursor_row, cursor_column), 0-based.
+    uint8_t video_mode = 0x03;      // 3, or 7: the monochrome screen at B000h
+    uint8_t fill_attribute = 0x07;
+    uint8_t cursor_row = 0, cursor_column = 0;
+    std::vector<std::string> screen_text;  // rows written at the top before the run
+};
+
+struct Vectors {
+    // 00h, 04h, 09h, 1Ch, 24h, EFh, F0h as segment:offset, and the doubleword at 0000:0512h.
+    std::map<uint8_t, uint32_t> vector;
+    uint32_t at_0512 = 0;
+};
+
+struct Outcome {
+    std::optional<int> exit_code;        // none: ended through DOS 1's terminate
+    std::string out;                     // standard output's bytes, when redirected
+    std::map<std::string, std::string> files;  // every file on C: after the run, by path
+    std::vector<uint16_t> screen;        // 80x25 cells (character low byte, attribute high)
+    uint8_t cursor_row = 0, cursor_column = 0;
+    uint16_t cursor_shape = 0;
+    Vectors before, after;
+    uint8_t break_before = 0, break_after = 0;
+    int keys_left = 0;                   // keys still waiting in the keyboard buffer
+    std::string machine_error;           // empty when the machine carried the case out;
+                                         // otherwise why it could not (printed by the tests)
+};
+
+}  // namespace cases

@@ -1,0 +1,43 @@
+# The DOSBox harness: RUNCASE.COM and CHILD.COM (GNU as, flat .COM images), the host side that
+# runs a table of cases in one DOSBox start, and its smoke test.
+
+get_filename_component(VORDAXIL_DOSBOX_TOOLS ${CMAKE_CURRENT_LIST_DIR}/../../tools/dosbox ABSOLUTE)
+find_program(VORDAXIL_GNU_AS NAMES as DOC "GNU as for the DOSBox helper programs")
+find_program(VORDAXIL_GNU_LD NAMES ld DOC "GNU ld for the DOSBox helper programs")
+
+set(VORDAXIL_DOSBOX_OUT ${CMAKE_BINARY_DIR}/dosbox_tools)
+set(VORDAXIL_DOSBOX_PROGRAMS)
+foreach(program IN ITEMS runcase child)
+    string(TOUPPER ${program} name)
+    set(object ${VORDAXIL_DOSBOX_OUT}/${program}.o)
+    set(image ${VORDAXIL_DOSBOX_OUT}/${name}.COM)
+    add_custom_command(
+        OUTPUT ${image}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${VORDAXIL_DOSBOX_OUT}
+        COMMAND ${VORDAXIL_GNU_AS} --32 -o ${object} ${VORDAXIL_DOSBOX_TOOLS}/${program}.S
+        COMMAND ${VORDAXIL_GNU_LD} -m elf_i386 -T ${VORDAXIL_DOSBOX_TOOLS}/com.ld -o ${image} ${object}
+        DEPENDS ${VORDAXIL_DOSBOX_TOOLS}/${program}.S ${VORDAXIL_DOSBOX_TOOLS}/com.ld
+        COMMENT "DOS: ${name}.COM"
+        VERBATIM)
+    list(APPEND VORDAXIL_DOSBOX_PROGRAMS ${image})
+endforeach()
+add_custom_target(vordaxil_dosbox_programs ALL DEPENDS ${VORDAXIL_DOSBOX_PROGRAMS})
+
+add_library(vordaxil_dosbox_harness STATIC ${CMAKE_CURRENT_LIST_DIR}/dosbox_machine.cpp)
+target_include_directories(vordaxil_dosbox_harness PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_options(vordaxil_dosbox_harness PRIVATE -Wall -Wextra)
+target_compile_definitions(vordaxil_dosbox_harness PRIVATE
+    VORDAXIL_DOSBOX_EXE="${CMAKE_BINARY_DIR}/VORDAXIL.EXE"
+    VORDAXIL_DOSBOX_RUNCASE="${VORDAXIL_DOSBOX_OUT}/RUNCASE.COM"
+    VORDAXIL_DOSBOX_CHILD="${VORDAXIL_DOSBOX_OUT}/CHILD.COM")
+add_dependencies(vordaxil_dosbox_harness vordaxil_dosbox_programs)
+
+find_package(GTest)
+if(GTest_FOUND)
+    add_executable(dosbox_harness_tests ${CMAKE_CURRENT_LIST_DIR}/dosbox_harness_tests.cpp)
+    target_link_libraries(dosbox_harness_tests PRIVATE vordaxil_dosbox_harness GTest::gtest_main)
+    if(TARGET vordaxil_exe)
+        add_dependencies(dosbox_harness_tests vordaxil_exe)
+    endif()
+    add_test(NAME dosbox_harness_tests COMMAND dosbox_harness_tests)
+endif()

@@ -1,0 +1,431 @@
+#include "tests/dosbox/dosbox_machine.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+
+namespace cases {
+
+namespace fs = std::filesystem;
+
+std::string default_exe_path() {
+    const char* set = getenv("VORDAXIL_EXE");
+    return set ? set : VORDAXIL_DOSBOX_EXE;
+}
+
+std::string default_runcase_path() {
+    const char* set = getenv("VORDAXIL_RUNCASE");
+    return set ? set : VORDAXIL_DOSBOX_RUNCASE;
+}
+
+std::string default_child_path() {
+    const char* set = getenv("VORDAXIL_CHILD");
+    return set ? set : VORDAXIL_DOSBOX_CHILD;
+}
+
+namespace {
+
+// The two programs every case folder gets besides its own files.
+const char* const kToolCopies[] = {"VORDAXIL.EXE", "CHILD.COM"};
+
+// CASEn.RES as RUNCASE writes it (tools/dosbox/runcase.S, `result`).
+constexpr size_t kResultSize = 4100;
+constexpr size_t kVectorsBefore = 28, kVectorsAfter = 64, kScreen = 100;
+// The vectors in the order RUNCASE records them; 08h is recorded but not part of Outcome.
+constexpr uint8_t kRecordedVectors[] = {0x00, 0x04, 0x08, 0x09, 0x1C, 0x24, 0xEF, 0xF0};
+
+uint16_t word_at(const std::string& bytes, size_t at) {
+    return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) |
+                                 static_cast<uint8_t>(bytes[at + 1]) << 8);
+}
+
+uint32_t dword_at(const std::string& bytes, size_t at) {
+    return word_at(bytes, at) | static_cast<uint32_t>(word_at(bytes, at + 2)) << 16;
+}
+
+void put_word(std::string& bytes, uint16_t value) {
+    bytes += static_cast<char>(value & 0xFF);
+    bytes += static_cast<char>(value >> 8);
+}
+
+std::optional<std::string> read_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool write_bytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+// A DOS name as the harness can lay it: upper case 8.3 parts separated by "\".
+bool is_dos_path(const std::string& path) {
+    static const std::string kSymbols = "!#$%&'()-@^_`{}~";
+    if (path.empty()) return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('\\', start);
+        if (end == std::string::npos) end = path.size();
+        std::string part = path.substr(start, end - start);
+        size_t dot = part.find('.');
+        std::string name = part.substr(0, dot);
+        std::string extension = dot == std::string::npos ? "" : part.substr(dot + 1);
+        if (name.empty() || name.size() > 8 || extension.size() > 3) return false;
+        if (dot != std::string::npos && extension.empty()) return false;
+        for (char c : name + extension) {
+            bool fits = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                        kSymbols.find(c) != std::string::npos;
+            if (!fits) return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+fs::path host_path(const fs::path& drive, const std::string& dos_path) {
+    fs::path path = drive;
+    size_t start = 0;
+    while (start < dos_path.size()) {
+        size_t end = dos_path.find('\\', start);
+        if (end == std::string::npos) end = dos_path.size();
+        path /= dos_path.substr(start, end - start);
+        start = end + 1;
+    }
+    return path;
+}
+
+// Why DOSBox cannot carry the case out as written; empty when it can.
+std::string not_expressible(const Case& c) {
+    if (!(c.machines & on_dosbox)) return "the case is not marked for DOSBox";
+    if (c.tail.size() > 126) return "a command tail longer than 126 bytes does not fit the PSP";
+    size_t env_bytes = 0;
+    for (const std::string& entry : c.env) {
+        if (entry.empty() || entry.find('\0') != std::string::npos)
+            return "an environment string that is empty or holds a NUL";
+        env_bytes += entry.size() + 1;
+    }
+    if (env_bytes > 4096) return "more than 4,096 bytes of environment strings";
+    for (const File& file : c.files)
+        if (!is_dos_path(file.path)) return "file name is not upper case 8.3: " + file.path;
+    for (const std::string& dir : c.dirs)
+        if (!is_dos_path(dir)) return "folder name is not upper case 8.3: " + dir;
+    if (!c.current_dir.empty() && !is_dos_path(c.current_dir))
+        return "current folder is not upper case 8.3: " + c.current_dir;
+    if (c.video_mode != 3 && c.video_mode != 7) return "only video modes 3 and 7 can be set up";
+    if (c.cursor_row >= 25 || c.cursor_column >= 80) return "cursor outside the 80x25 screen";
+    if (c.screen_text.size() > 25) return "more than 25 rows of screen text";
+    for (const std::string& row : c.screen_text)
+        if (row.size() > 80) return "a row of screen text longer than 80 characters";
+    if (!c.stdin_redirected && c.keys.size() > 255) return "more than 255 keys for the key wait";
+    return "";
+}
+
+// The scan code that goes with a typed character, for the few keys that matter here.
+uint16_t key_word(char c) {
+    uint8_t ascii = static_cast<uint8_t>(c);
+    uint8_t scan = ascii == '\r' ? 0x1C : ascii == 0x1B ? 0x01 : ascii == ' ' ? 0x39 : 0;
+    return static_cast<uint16_t>(scan << 8 | ascii);
+}
+
+// CASEn.IN (format in tools/dosbox/runcase.S).
+std::string case_input(const Case& c) {
+    std::string env;
+    for (const std::string& entry : c.env) env += entry + '\0';
+    std::string keys = c.stdin_redirected ? "" : c.keys;
+    std::string in;
+    in += static_cast<char>((c.break_on ? 1 : 0) | 2);
+    in += static_cast<char>(c.video_mode);
+    in += static_cast<char>(c.fill_attribute);
+    in += static_cast<char>(c.cursor_row);
+    in += static_cast<char>(c.cursor_column);
+    in += static_cast<char>(c.screen_text.size());
+    in += static_cast<char>(keys.size());
+    in += static_cast<char>(c.tail.size());
+    put_word(in, static_cast<uint16_t>(env.size()));
+    in += c.tail;
+    in += env;
+    for (char key : keys) put_word(in, key_word(key));
+    for (const std::string& row : c.screen_text) {
+        in += static_cast<char>(row.size());
+        in += row;
+    }
+    return in;
+}
+
+// Lays the case's folder: its folders, its files, the two programs. Empty, or why not.
+std::string lay_case(const Case& c, const fs::path& drive, const DosboxOptions& options,
+                     std::vector<fs::path>& immutable) {
+    std::error_code error;
+    fs::create_directories(drive, error);
+    for (const std::string& dir : c.dirs) fs::create_directories(host_path(drive, dir), error);
+    std::set<std::string> laid;
+    for (const File& file : c.files) {
+        fs::path path = host_path(drive, file.path);
+        fs::create_directories(path.parent_path(), error);
+        if (!write_bytes(path, file.bytes)) return "cannot write " + path.string();
+        laid.insert(file.path);
+    }
+    const std::string sources[] = {options.exe, options.child};
+    for (size_t i = 0; i < 2; ++i) {
+        if (laid.count(kToolCopies[i])) continue;
+        fs::path target = drive / kToolCopies[i];
+        fs::create_hard_link(sources[i], target, error);
+        if (error) fs::copy_file(sources[i], target, fs::copy_options::overwrite_existing, error);
+        if (error) return "cannot copy " + sources[i];
+    }
+    for (const File& file : c.files) {
+        if (!file.read_only) continue;
+        // DOSBox runs as root here, so permissions do not stop it; an immutable file does.
+        fs::path path = host_path(drive, file.path);
+        std::string command = "chattr +i '" + path.string() + "' 2>/dev/null";
+        if (std::system(command.c_str()) != 0)
+            return "read-only files cannot be laid here (chattr +i failed)";
+        immutable.push_back(path);
+    }
+    return "";
+}
+
+// The batch lines that run case n from the folder `drive`.
+std::string batch_lines(const Case& c, int n, const fs::path& drive) {
+    std::ostringstream bat;
+    std::string number = std::to_string(n);
+    bat << "MOUNT C " << drive.string() << " > NUL\r\n";
+    bat << "C:\r\n";
+    if (!c.current_dir.empty()) bat << "CD \\" << c.current_dir << "\r\n";
+    bool other_version = c.dos_major != 5 || c.dos_minor != 0;
+    if (other_version)
+        bat << "VER SET " << int(c.dos_major) << ' ' << int(c.dos_minor) << "\r\n";
+    bat << "D:\\RUNCASE " << number;
+    if (c.stdout_redirected) bat << " > D:\\CASE" << number << ".OUT";
+    if (c.stdin_redirected) bat << " < D:\\CASE" << number << ".KEY";
+    bat << "\r\n";
+    if (other_version) bat << "VER SET 5 0\r\n";
+    bat << "D:\r\n";
+    bat << "MOUNT -u C > NUL\r\n";
+    return bat.str();
+}
+
+std::string dosbox_conf(const DosboxOptions& options, const fs::path& d_drive) {
+    std::ostringstream conf;
+    conf << "[sdl]\noutput=surface\n"
+         << "[dosbox]\nmachine=" << options.machine << "\nmemsize=16\n"
+         << "[render]\nframeskip=10\n"
+         << "[cpu]\ncore=normal\ncputype=auto\ncycles=" << options.cycles << "\n"
+         << "[mixer]\nnosound=true\n"
+         << "[speaker]\npcspeaker=false\ntandy=off\ndisney=false\n"
+         << "[sblaster]\nsbtype=none\n[gus]\ngus=false\n"
+         << "[midi]\nmpu401=none\nmididevice=none\n"
+         << "[autoexec]\n"
+         << "MOUNT D " << d_drive.string() << "\n"
+         << "D:\n"
+         << "CALL RUN.BAT\n"
+         << "exit\n";
+    return conf.str();
+}
+
+// Reads case n back. `missing_before` tells whether an earlier case left no result, that is
+// whether this one was ever reached; it is set when this one left none either.
+void read_result(const Case& c, int n, const fs::path& d_drive, const fs::path& drive,
+                 bool& missing_before, Outcome& outcome) {
+    std::string number = std::to_string(n);
+    std::optional<std::string> result = read_bytes(d_drive / ("CASE" + number + ".RES"));
+    if (!result || result->size() != kResultSize || result->compare(0, 4, "RCR1") != 0) {
+        outcome.machine_error = missing_before
+            ? "not reached: an earlier case of the same DOSBox run did not finish"
+            : "no result: the case did not finish before the DOSBox run was stopped (hung?)";
+        missing_before = true;
+        return;
+    }
+    const std::string& r = *result;
+    if (r[4]) {
+        outcome.machine_error =
+            "DOS refused to start VORDAXIL.EXE, error " + std::to_string(word_at(r, 6));
+        return;
+    }
+    if (!r[5]) outcome.exit_code = static_cast<uint8_t>(r[8]);
+    outcome.break_before = static_cast<uint8_t>(r[10]);
+    outcome.break_after = static_cast<uint8_t>(r[11]);
+    outcome.cursor_row = static_cast<uint8_t>(r[17]);
+    outcome.cursor_column = static_cast<uint8_t>(r[16]);
+    outcome.cursor_shape = word_at(r, 18);
+    int keys_given = c.stdin_redirected ? 0 : static_cast<int>(c.keys.size());
+    int keys_fed = word_at(r, 22), keys_forced = word_at(r, 24);
+    outcome.keys_left = word_at(r, 20) + keys_given - keys_fed;
+    if (keys_forced)
+        outcome.machine_error = "the run waited for " + std::to_string(keys_forced) +
+                                " key(s) more than the case gives";
+    for (size_t i = 0; i < std::size(kRecordedVectors); ++i) {
+        if (kRecordedVectors[i] == 0x08) continue;
+        outcome.before.vector[kRecordedVectors[i]] = dword_at(r, kVectorsBefore + 4 * i);
+        outcome.after.vector[kRecordedVectors[i]] = dword_at(r, kVectorsAfter + 4 * i);
+    }
+    outcome.before.at_0512 = dword_at(r, kVectorsBefore + 32);
+    outcome.after.at_0512 = dword_at(r, kVectorsAfter + 32);
+    outcome.screen.resize(2000);
+    for (size_t i = 0; i < 2000; ++i) outcome.screen[i] = word_at(r, kScreen + 2 * i);
+
+    if (c.stdout_redirected)
+        outcome.out = read_bytes(d_drive / ("CASE" + number + ".OUT")).value_or("");
+
+    std::map<std::string, const File*> laid;
+    for (const File& file : c.files) laid[file.path] = &file;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(drive, error);
+         it != fs::recursive_directory_iterator(); it.increment(error)) {
+        if (!it->is_regular_file()) continue;
+        std::string path = fs::relative(it->path(), drive).string();
+        for (char& ch : path)
+            if (ch == '/') ch = '\\';
+        auto found = laid.find(path);
+        bool tool_copy = path == kToolCopies[0] || path == kToolCopies[1];
+        if (tool_copy && found == laid.end()) continue;
+        std::string bytes = read_bytes(it->path()).value_or("");
+        if (found != laid.end() && found->second->bytes == bytes) continue;
+        outcome.files[path] = bytes;
+    }
+}
+
+void note_all(std::vector<Outcome>& outcomes, const std::string& why) {
+    for (Outcome& outcome : outcomes)
+        if (outcome.machine_error.empty()) outcome.machine_error = why;
+}
+
+bool program_on_path(const std::string& program) {
+    if (program.find('/') != std::string::npos) return access(program.c_str(), X_OK) == 0;
+    const char* path = getenv("PATH");
+    std::istringstream dirs(path ? path : "");
+    std::string dir;
+    while (std::getline(dirs, dir, ':'))
+        if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+std::string shell_quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+}  // namespace
+
+bool dosbox_available(std::string* why, const DosboxOptions& options) {
+    std::string missing;
+    if (!program_on_path(options.dosbox))
+        missing = "DOSBox (" + options.dosbox + ") is not installed";
+    else if (!program_on_path("timeout"))
+        missing = "timeout is not installed";
+    else
+        for (const std::string& program : {options.exe, options.runcase, options.child})
+            if (!fs::is_regular_file(program)) {
+                missing = program + " has not been built";
+                break;
+            }
+    if (why) *why = missing;
+    return missing.empty();
+}
+
+std::vector<Outcome> run_on_dosbox(const std::vector<Case>& table, const DosboxOptions& options) {
+    std::vector<Outcome> outcomes(table.size());
+    std::string why;
+    if (!dosbox_available(&why, options)) {
+        note_all(outcomes, why);
+        return outcomes;
+    }
+    char pattern[] = "/tmp/vordaxil-dosbox-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        note_all(outcomes, "cannot make a temporary folder");
+        return outcomes;
+    }
+    const fs::path root = pattern;
+    const fs::path d_drive = root / "D";
+    std::error_code error;
+    fs::create_directories(d_drive, error);
+    fs::copy_file(options.runcase, d_drive / "RUNCASE.COM", error);
+
+    std::string batch = "@ECHO OFF\r\n";
+    std::vector<fs::path> immutable;
+    std::vector<int> numbers(table.size(), 0);
+    int run = 0;
+    for (size_t i = 0; i < table.size(); ++i) {
+        const Case& c = table[i];
+        std::string problem = not_expressible(c);
+        fs::path drive = root / ("C" + std::to_string(i + 1));
+        if (problem.empty()) problem = lay_case(c, drive, options, immutable);
+        if (!problem.empty()) {
+            outcomes[i].machine_error = "not run on DOSBox: " + problem;
+            continue;
+        }
+        numbers[i] = ++run;
+        std::string number = std::to_string(run);
+        write_bytes(d_drive / ("CASE" + number + ".IN"), case_input(c));
+        if (c.stdin_redirected) write_bytes(d_drive / ("CASE" + number + ".KEY"), c.keys);
+        batch += batch_lines(c, run, drive);
+    }
+    write_bytes(d_drive / "RUN.BAT", batch);
+    write_bytes(root / "dosbox.conf", dosbox_conf(options, d_drive));
+
+    if (run > 0) {
+        int limit = options.time_limit_seconds ? options.time_limit_seconds : 20 + run;
+        // HOME points into the run's folder so that no DOSBox settings of the user take part.
+        std::string command = "cd " + shell_quoted(root.string()) + " && HOME=" +
+                              shell_quoted(root.string()) +
+                              " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -k 5 " +
+                              std::to_string(limit) + " " + shell_quoted(options.dosbox) +
+                              " -conf dosbox.conf -noconsole -exit > dosbox.log 2>&1";
+        std::system(command.c_str());
+    }
+
+    bool missing = false;
+    for (size_t i = 0; i < table.size(); ++i)
+        if (numbers[i])
+            read_result(table[i], numbers[i], d_drive, root / ("C" + std::to_string(i + 1)),
+                        missing, outcomes[i]);
+
+    for (const fs::path& path : immutable) {
+        std::string command = "chattr -i '" + path.string() + "' 2>/dev/null";
+        std::system(command.c_str());
+    }
+    if (options.keep_folder)
+        std::fprintf(stderr, "DOSBox run kept in %s\n", root.c_str());
+    else
+        fs::remove_all(root, error);
+    return outcomes;
+}
+
+std::optional<std::vector<ChildRecord>> read_child_log(const std::string& bytes) {
+    std::vector<ChildRecord> records;
+    size_t at = 0;
+    auto take = [&](size_t count) { return at + count <= bytes.size(); };
+    while (at < bytes.size()) {
+        ChildRecord record;
+        if (!take(2)) return std::nullopt;
+        size_t tail = word_at(bytes, at);
+        at += 2;
+        if (!take(tail + 2)) return std::nullopt;
+        record.tail = bytes.substr(at, tail);
+        at += tail;
+        uint16_t script = word_at(bytes, at);
+        at += 2;
+        if (script != 0xFFFF) {
+            if (!take(script)) return std::nullopt;
+            record.script = bytes.substr(at, script);
+            at += script;
+        }
+        if (!take(3)) return std::nullopt;
+        record.largest_free = word_at(bytes, at);
+        record.exit_code = static_cast<uint8_t>(bytes[at + 2]);
+        at += 3;
+        records.push_back(record);
+    }
+    return records;
+}
+
+}  // namespace cases

@@ -1,0 +1,60 @@
+// DOSBox as the machine of the shared cases: runs a table of cases through the real
+// VORDAXIL.EXE in one DOSBox start and reads back what each run did.
+//
+// How a run is laid out (see dosbox_machine.cpp for the details):
+// - every case gets a folder of its own that is mounted as drive C: for that case alone; it holds
+//   the case's files and folders, VORDAXIL.EXE and CHILD.COM, and nothing of the harness, so the
+//   case sees exactly what it laid (C:\VORDAX.OUT, C:\CHILD.LOG of one case never meet another);
+// - drive D: holds the batch file, RUNCASE.COM and each case's CASEn.IN, .RES, .OUT, .KEY;
+// - RUNCASE.COM (tools/dosbox/runcase.S) sets up the screen, the break state and the environment,
+//   starts C:\VORDAXIL.EXE, feeds keys to its key wait and records vectors, screen and cursor.
+#pragma once
+
+#include <stdint.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/case.h"
+
+namespace cases {
+
+// Where the programs are: the environment variables VORDAXIL_EXE, VORDAXIL_RUNCASE and
+// VORDAXIL_CHILD when set, else the paths of the build that compiled this harness.
+std::string default_exe_path();
+std::string default_runcase_path();
+std::string default_child_path();
+
+struct DosboxOptions {
+    std::string exe = default_exe_path();          // VORDAXIL.EXE on the host
+    std::string runcase = default_runcase_path();  // RUNCASE.COM
+    std::string child = default_child_path();      // CHILD.COM
+    std::string dosbox = "dosbox";
+    std::string machine = "svga_s3";
+    std::string cycles = "fixed 300000";
+    int time_limit_seconds = 0;  // for the whole DOSBox run; 0: 20 s plus 1 s per case
+    bool keep_folder = false;    // leave the run's folder in place (its path goes to stderr)
+};
+
+// Whether DOSBox and the three programs are there; when not, *why says what is missing.
+bool dosbox_available(std::string* why, const DosboxOptions& options = DosboxOptions{});
+
+// Runs every case that is marked on_dosbox, all in one DOSBox start, and gives one Outcome per
+// case, in order. A case that DOSBox cannot express, or whose run left no result, comes back with
+// Outcome::machine_error set; the others have it empty.
+std::vector<cases::Outcome> run_on_dosbox(const std::vector<cases::Case>& table,
+                                          const DosboxOptions& options);
+
+// One record of C:\CHILD.LOG, as CHILD.COM (tools/dosbox/child.S) appends it.
+struct ChildRecord {
+    std::string tail;                   // count byte, the bytes, the closing CR
+    std::optional<std::string> script;  // C:\VORDAX.OUT as the child found it; none: no file
+    uint16_t largest_free = 0;          // paragraphs of the largest free memory block
+    uint8_t exit_code = 0;
+};
+
+// The records of a CHILD.LOG; none when the bytes are not a whole number of records.
+std::optional<std::vector<ChildRecord>> read_child_log(const std::string& bytes);
+
+}  // namespace cases

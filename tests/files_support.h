@@ -1,0 +1,105 @@
+// Running the text channels on the simulated machine: a fresh machine with C: as the current
+// drive, standard output redirected (so that a report never waits for a key), and the channel
+// steps called with std::string values.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/sim/sim.h"
+#include "services/files/text_channels.h"
+#include "services/strings/string_value.h"
+
+namespace files_test {
+
+constexpr uint8_t kDriveC = 2;
+
+inline void fresh_machine(const std::string& current_dir = "") {
+    sim::reset();
+    sim::machine().stdout_to_file();
+    sim::machine().drives[kDriveC].current_dir = current_dir;
+}
+
+// The exit code of a run of the services: 0 after the normal end, else the error number.
+inline int run(const std::function<void()>& body) {
+    sim::RunResult result = sim::run_in_tool(body);
+    EXPECT_EQ(result.end, sim::End::terminated) << result.failure;
+    return result.end == sim::End::terminated ? result.exit_code : -1;
+}
+
+// String values made here live on the stack for one step and are cleared before they go.
+inline void set_value(StringValue& value, const std::string& text) {
+    string_set(value, reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint16_t>(text.size()));
+}
+
+inline void open(const std::string& name, uint16_t number, uint8_t mode) {
+    StringValue value{};
+    set_value(value, name);
+    channel_open(value, number, kDefaultRecordLength, mode);
+    string_clear(value);
+}
+
+inline void open_read(const std::string& name, uint16_t number) { open(name, number, kOpenForReading); }
+inline void open_write(const std::string& name, uint16_t number) { open(name, number, kOpenForWriting); }
+
+inline void write_line(uint16_t number, const std::string& line) {
+    StringValue value{};
+    set_value(value, line);
+    channel_write_line(number, value);
+    string_clear(value);
+}
+
+inline std::string read_line(uint16_t number) {
+    StringValue value{};
+    channel_read_line(number, value);
+    std::string line(reinterpret_cast<const char*>(value.bytes), value.length);
+    string_clear(value);
+    return line;
+}
+
+inline bool at_end(uint16_t number) {
+    int16_t answer = channel_at_end(number);
+    EXPECT_TRUE(answer == 0 || answer == -1) << answer;
+    return answer != 0;
+}
+
+// Every line up to the end, each after an end-of-file test, as the runner reads.
+inline std::vector<std::string> read_all(uint16_t number) {
+    std::vector<std::string> lines;
+    while (!at_end(number)) lines.push_back(read_line(number));
+    return lines;
+}
+
+inline std::string file_bytes(const std::string& path) {
+    sim::FileNode* node = sim::machine().node(path);
+    return node ? node->bytes : std::string("<no file>");
+}
+
+// The name handed to DOS by the last open (3Dh), or "" when none was made.
+inline std::string last_open_name() {
+    const auto& log = sim::machine().log;
+    for (auto it = log.rbegin(); it != log.rend(); ++it)
+        if (it->call == sim::Call::open) return it->text;
+    return "";
+}
+
+// Calls of a kind in the log whose first argument is `handle`.
+inline size_t calls_on(sim::Call call, uint32_t handle) {
+    size_t n = 0;
+    for (const sim::CallRecord& record : sim::machine().log)
+        if (record.call == call && record.args[0] == handle) ++n;
+    return n;
+}
+
+// The last open DOS made of `path` (a file's path from the root, or a device name), with its
+// transfer counts; null when there is none.
+inline const sim::OpenFile* last_open_of(const std::string& path) {
+    const auto& opens = sim::machine().opens;
+    for (auto it = opens.rbegin(); it != opens.rend(); ++it)
+        if (it->path == path) return &*it;
+    return nullptr;
+}
+
+}  // namespace files_test

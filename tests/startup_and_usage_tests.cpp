@@ -1,0 +1,40 @@
+// The usage screen, the DOS version checks, NO87, and what a run gives back to the machine.
+#include <gtest/gtest.h>
+
+#include "tests/both_machines.h"
+
+namespace cases {
+namespace {
+
+const std::string kUsage = usage_screen_bytes();
+const std::string kOldDos = "\r\nRequires DOS 2.10 or later\r\n";
+
+std::vector<Row> startup_rows() {
+    std::vector<Row> rows;
+    auto add = [&](Case run, Expect expect) { rows.push_back({std::move(run), std::move(expect)}); };
+
+    add({.name = "empty tail: usage screen", .tail = ""}, {.out = kUsage, .vectors_unchanged = true});
+    add({.name = "blanks only: usage screen", .tail = "    "}, {.out = kUsage});
+    add({.name = "BREAK ON survives a normal end", .tail = "", .break_on = true},
+        {.out = kUsage, .vectors_unchanged = true, .break_after = 1});
+    add({.name = "BREAK OFF survives a normal end", .tail = "", .break_on = false},
+        {.out = kUsage, .break_after = 0});
+    add({.name = "NO87 with a value prints it first", .tail = "", .env = {"NO87=Coprocessor off"}},
+        {.out = "Coprocessor off\r\n" + kUsage});
+    add({.name = "NO87 value after blanks", .tail = "", .env = {"NO87=   x  "}}, {.out = "x  \r\n" + kUsage});
+    add({.name = "NO87 of blanks prints nothing", .tail = "", .env = {"NO87=   "}}, {.out = kUsage});
+    add({.name = "lower-case no87 does not count", .machines = on_sim, .tail = "", .env = {"no87=x"}},
+        {.out = kUsage});
+    add({.name = "DOS 2.00 is refused", .tail = "", .dos_major = 2, .dos_minor = 0, .break_on = true},
+        {.exit_code = 255, .out = kOldDos, .vectors_unchanged = true, .break_after = 1});
+    add({.name = "DOS 2.10 is accepted", .tail = "", .dos_major = 2, .dos_minor = 10}, {.out = kUsage});
+    add({.name = "DOS 1 ends at once", .machines = on_sim, .tail = "", .dos_major = 1, .dos_minor = 0},
+        {.exit_code = std::nullopt, .out = "", .vectors_unchanged = true});
+    return rows;
+}
+
+TEST(StartupAndUsage, OnSim) { check_rows_on_sim(startup_rows()); }
+TEST(StartupAndUsage, InDosbox) { check_rows_on_dosbox(startup_rows()); }
+
+}  // namespace
+}  // namespace cases

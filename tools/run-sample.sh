@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds VORDAXIL.EXE and runs it in headless DOSBox: first with nothing after its name (the
+# usage screen), then through the sample batch file examples/SAMPLE.BAT; shows what each printed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/install-deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j"$(nproc)" --target vordaxil_exe >/dev/null
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp build/VORDAXIL.EXE examples/SAMPLE.BAT "$work/"
+tools/dosbox-run.sh "$work" "VORDAXIL > USAGE.TXT" "CALL SAMPLE.BAT > JOB.TXT"
+echo "--- VORDAXIL (no arguments):"
+tr -d '\r' < "$work/USAGE.TXT"
+echo "--- SAMPLE.BAT:"
+tr -d '\r' < "$work/JOB.TXT"
+if [ -f "$work/VORDAX.OUT" ]; then
+    echo "--- C:\\VORDAX.OUT:"
+    tr -d '\r' < "$work/VORDAX.OUT"
+fi
