@@ -81,6 +81,14 @@ void check_outcome(const Row& row, const Outcome& outcome, const std::string& ma
         for (const std::string& tail : *expect.child_tails) expected.push_back(printable(tail));
         EXPECT_EQ(tails, expected) << "command tails the interpreter received";
     }
+    for (const auto& [row, text] : expect.screen_rows) {
+        std::string shown;
+        for (int column = 0; column < 80 && size_t(row * 80 + column) < outcome.screen.size(); ++column)
+            shown += static_cast<char>(outcome.screen[row * 80 + column] & 0xFF);
+        while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+        EXPECT_TRUE(matches(text, shown)) << "screen row " << row << "\n  expected: " << text << "\n  actual:   " << shown;
+    }
+    if (expect.keys_left) EXPECT_EQ(outcome.keys_left, *expect.keys_left) << "keys left";
     if (expect.vectors_unchanged) {
         EXPECT_EQ(outcome.after.vector, outcome.before.vector) << "vectors";
     }

@@ -20,6 +20,9 @@ struct Expect {
     // The command tails that the helper interpreter (CHILD.COM, as COMSPEC or as the section's
     // interpreter) recorded in C:\CHILD.LOG, one per start, each from its count byte to its CR.
     std::optional<std::vector<std::string>> child_tails;
+    // Screen rows (0-based) and their characters, blanks at the right cut; "????:????" as above.
+    std::vector<std::pair<int, std::string>> screen_rows;
+    std::optional<int> keys_left;
     bool vectors_unchanged = false;      // the listed vectors as before the run (0000:0512h aside)
     std::optional<uint8_t> break_after;  // Ctrl-Break checking after the run
 };

@@ -115,6 +115,13 @@ std::vector<ScreenRow> screen_rows() {
                      .cursor_column = 0,
                      .screen_text = text},
                     0, 5});
+    rows.push_back({{.name = "mode 7: the monochrome screen at B000h",
+                     .stdout_redirected = false,
+                     .video_mode = 7,
+                     .cursor_row = 24,
+                     .cursor_column = 0,
+                     .screen_text = rows_of(24, kCommandLine)},
+                    8, 16});
     rows.push_back({{.name = "cursor on the first row of a blank screen",
                      .stdout_redirected = false,
                      .cursor_row = 0,
@@ -128,16 +135,31 @@ TEST(ConsoleUsageScreen, OnSim) {
         if (row.run.machines & on_sim) check_screen(row, run_on_sim(row.run), "sim");
 }
 
-TEST(ConsoleUsageScreen, InDosbox) {
-    std::vector<ScreenRow> rows = screen_rows();
+// The rows whose video mode the DOSBox machine has, all in one DOSBox start.
+void check_in_dosbox(const std::string& machine, bool monochrome) {
+    std::vector<ScreenRow> chosen;
     std::vector<Case> runs;
-    for (const ScreenRow& row : rows) runs.push_back(row.run);
+    for (const ScreenRow& row : screen_rows())
+        if ((row.run.machines & on_dosbox) && (row.run.video_mode == 7) == monochrome) {
+            chosen.push_back(row);
+            runs.push_back(row.run);
+        }
+    DosboxOptions options;
+    options.machine = machine;
     std::string why;
-    if (!dosbox_available(&why)) GTEST_SKIP() << why;
-    std::vector<Outcome> outcomes = run_on_dosbox(runs, DosboxOptions{});
-    ASSERT_EQ(outcomes.size(), rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) check_screen(rows[i], outcomes[i], "dosbox");
+    if (!dosbox_available(&why, options)) GTEST_SKIP() << why;
+    std::vector<Outcome> outcomes = run_on_dosbox(runs, options);
+    ASSERT_EQ(outcomes.size(), chosen.size());
+    for (size_t i = 0; i < chosen.size(); ++i) check_screen(chosen[i], outcomes[i], "dosbox " + machine);
 }
+
+TEST(ConsoleUsageScreen, InDosboxVga) {
+    check_in_dosbox("svga_s3", false);
+    check_in_dosbox("svga_s3", true);
+}
+// No answer to 1130h: the stores wait for the CGA's retrace; mode 7 on a monochrome adapter.
+TEST(ConsoleUsageScreen, InDosboxCga) { check_in_dosbox("cga", false); }
+TEST(ConsoleUsageScreen, InDosboxHercules) { check_in_dosbox("hercules", true); }
 
 }  // namespace
 }  // namespace cases

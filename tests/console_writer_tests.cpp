@@ -95,7 +95,7 @@ const std::vector<PrintCase>& print_cases() {
          {.row = 2, .column = 70}, {"0123456789"}, {{2, repeat(70, '.') + "0123456789"}}, 3, 0},
         {"one byte more than the rest of the row: a line end first",
          {.row = 2, .column = 70}, {"0123456789X"}, {{3, "0123456789X"}}, 4, 0},
-        {"256 bytes never join a begun row",
+        {"a string longer than a row, from a begun row, starts on the next",
          {.row = 2, .column = 5}, {repeat(256, 'C')},
          {{3, repeat(80, 'C')}, {4, repeat(80, 'C')}, {5, repeat(80, 'C')}, {6, repeat(16, 'C')}}, 7, 0},
         {"tab to the next stop, CR and LF as new lines",

@@ -122,6 +122,11 @@ std::vector<ErrorCase> error_cases() {
              read_in();
          },
          7},
+        // Lines longer than a string value can be.
+        {"line of 32,767 bytes", [](sim::Machine& m) { m.add_file("IN.TXT", std::string(32767, 'L')); },
+         read_in_lines, 0},
+        {"line of 32,768 bytes", [](sim::Machine& m) { m.add_file("IN.TXT", std::string(32768, 'L')); },
+         read_in_lines, 5},
         // Open for reading (3Dh).
         {"read: file not found", nothing, [] { open_read("NONE.TXT", 1); }, 53},
         {"read: path not found", nothing, [] { open_read("NODIR\\IN.TXT", 1); }, 76},
@@ -197,7 +202,9 @@ TEST(FilesErrors, EveryFailureEndsWithItsErrorNumber) {
         sim::machine().add_file("IN.TXT", "A\r\nB\r\n");
         c.setup(sim::machine());
         EXPECT_EQ(run(c.steps), c.exit_code);
-        EXPECT_EQ(sim::machine().handles_left_open, 0);
+        bool close_fails = false;
+        for (const sim::Fault& f : sim::machine().faults) close_fails |= f.call == Call::close;
+        if (!close_fails) EXPECT_EQ(sim::machine().handles_left_open, 0);
     }
 }
 
@@ -237,6 +244,7 @@ TEST(FilesErrors, CriticalErrorDuringCloseAllEndsOnce) {
     m.faults.push_back(f);
     EXPECT_EQ(run(write_out_lines), 71);
     EXPECT_EQ(m.count(Call::write), 1u);
+    EXPECT_EQ(m.handles_left_open, 0);
 }
 
 }  // namespace

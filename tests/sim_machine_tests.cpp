@@ -59,15 +59,17 @@ TEST_F(SimMachine, NearPointersReachTheDataSegmentAndHostObjects) {
     EXPECT_EQ(machine::peek8({static_cast<uint16_t>(offset + 1), sim::kDataSegment}), 'C');
 }
 
+__attribute__((noinline)) FarPtr step_of_caller() {
+    return machine::step_address(__builtin_return_address(0));
+}
+
 TEST_F(SimMachine, StepAddressesAreStableAndDistinctPerCallSite) {
-    auto here = [] { return machine::step_address(__builtin_return_address(0)); };
-    FarPtr a = machine::step_address(reinterpret_cast<void*>(&SimMachine::SetUp));
-    FarPtr b = machine::step_address(reinterpret_cast<void*>(&SimMachine::SetUp));
-    FarPtr c = machine::step_address(reinterpret_cast<const char*>(&SimMachine::SetUp) + 3);
-    EXPECT_EQ(a.segment, sim::kCodeSegment);
-    EXPECT_TRUE(a == b);
-    EXPECT_EQ(uint16_t(c.offset - a.offset), 3);
-    (void)here;
+    FarPtr same[2];
+    for (FarPtr& p : same) p = step_of_caller();
+    FarPtr other = step_of_caller();
+    EXPECT_EQ(same[0].segment, sim::kCodeSegment);
+    EXPECT_TRUE(same[0] == same[1]);
+    EXPECT_FALSE(same[0] == other);
 }
 
 TEST_F(SimMachine, ResizesTheBlockAsDos) {

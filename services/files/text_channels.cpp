@@ -35,7 +35,6 @@ constexpr uint8_t more_data = 0x01;
 constexpr uint8_t cut_pending = 0x02;
 constexpr uint8_t character_device = 0x04;
 constexpr uint8_t console_output = 0x08;
-constexpr uint8_t closing = 0x10;  // taken out of the table by close all
 }  // namespace flag
 
 struct ChannelRecord {
@@ -55,6 +54,9 @@ struct ChannelRecord {
 
 struct ChannelTable {
     ChannelRecord* first;
+    // The record close all is working on, out of the table already. A critical error inside
+    // its DOS calls ends the step without a way back; the next close all drops it.
+    ChannelRecord* closing;
 };
 
 constexpr uint16_t kLineWorkAreaSize = 255;
@@ -100,6 +102,7 @@ void unlink(ChannelRecord* record) {
 // Closed and gone; its handle's close is not checked, as an error is on its way already.
 void discard(ChannelRecord& c) {
     unlink(&c);
+    if (table.closing == &c) table.closing = nullptr;
     machine::dos_close(c.handle);
     string_area_return_block(&c);
 }
@@ -126,7 +129,7 @@ uint8_t transfer_error(const ChannelRecord& c, uint16_t dos_error) {
 // is closed and dropped first, so that the end of the tool does not come back to it.
 [[noreturn]] void transfer_failed(ChannelRecord& c, uint16_t dos_error) {
     uint8_t number = transfer_error(c, dos_error);
-    if (has(c, flag::closing)) discard(c);
+    if (table.closing == &c) discard(c);
     raise_error(number);
 }
 
@@ -219,10 +222,20 @@ struct LineGatherer {
     }
 };
 
+// A record left behind by a critical error in an earlier close all: closed unchecked, dropped.
+void drop_abandoned_record() {
+    ChannelRecord* c = table.closing;
+    if (c == nullptr) return;
+    table.closing = nullptr;
+    machine::dos_close(c->handle);
+    string_area_return_block(c);
+}
+
 void close_all() {
+    drop_abandoned_record();
     while (ChannelRecord* c = table.first) {
         table.first = c->next;
-        c->flags |= flag::closing;
+        table.closing = c;
         if (c->direction == files::kWriting) {
             flush(*c);  // also cuts a file that never got a byte
             if (c->kind == kDiskFile) {
@@ -232,6 +245,7 @@ void close_all() {
         }
         machine::DosResult r = machine::dos_close(c->handle);
         uint8_t number = r.failed ? transfer_error(*c, r.value) : 0;
+        table.closing = nullptr;
         string_area_return_block(c);
         if (number != 0) raise_error(number);
     }
@@ -241,7 +255,10 @@ void close_all() {
 
 // --- entries ---------------------------------------------------------------------------------
 
-void channels_setup() { table.first = nullptr; }
+void channels_setup() {
+    table.first = nullptr;
+    table.closing = nullptr;
+}
 
 void channels_close_all_at_end() { close_all(); }
 

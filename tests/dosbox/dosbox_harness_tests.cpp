@@ -4,6 +4,10 @@
 // wait after a fatal error report.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <iterator>
+
 #include "tests/dosbox/dosbox_machine.h"
 
 namespace cases {
@@ -59,11 +63,17 @@ TEST_F(ChildAsTool, TailExitCodeScriptFileAndIsolation) {
     std::vector<Outcome> outcomes =
         run_on_dosbox({given_script, no_script, in_folder, not_83}, options);
     ASSERT_EQ(outcomes.size(), 4u);
+    const std::map<std::string, std::string> files[] = {
+        {{"CHILD.LOG", ""}, {"VORDAX.OUT", "A\r\nB\r\n"}, {"KEEP.TXT", "same"}},
+        {{"CHILD.LOG", ""}},
+        {{"CHILD.LOG", ""}, {"SUB\\DEEP\\IN.TXT", "x"}}};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(outcomes[i].machine_error, "");
-        ASSERT_EQ(outcomes[i].files.count("CHILD.LOG"), 1u);
-        EXPECT_EQ(outcomes[i].files.size(), 1u) << "only CHILD.LOG is new or changed";
+        std::map<std::string, std::string> found = outcomes[i].files;
+        ASSERT_EQ(found.count("CHILD.LOG"), 1u);
+        found["CHILD.LOG"] = "";
+        EXPECT_EQ(found, files[i]) << "the case's files, CHILD.LOG, and nothing of the harness";
         EXPECT_EQ(outcomes[i].after.vector, outcomes[i].before.vector);
         EXPECT_EQ(outcomes[i].break_after, outcomes[i].break_before);
     }
@@ -143,6 +153,35 @@ TEST_F(RealTool, UsageScreenKeyWaitAndScreen) {
     for (int row = 0; row < 25; ++row)
         shown = shown || row_text(report, row).find("Hit any key to return to system") == 0;
     EXPECT_TRUE(shown);
+}
+
+TEST_F(RealTool, LaunchThroughTheEnvironmentGiven) {
+    const std::string batch =
+        "@ECHO OFF\r\n[RUN]\r\nI=C:\\CHILD.COM\r\nO=/E9 OPT\r\nline1\r\nline2\r\n[ENDSCRIPT]\r\n";
+    Case comspec;
+    comspec.name = "COMSPEC from the case's environment";
+    comspec.tail = " MYBAT[RUN]";
+    comspec.files = {{"MYBAT.BAT", batch}};
+    comspec.env = {"COMSPEC=C:\\CHILD.COM"};
+    std::ifstream child(options.child, std::ios::binary);
+    Case no_comspec = comspec;
+    no_comspec.name = "no COMSPEC at all: \\COMMAND.COM of the current drive";
+    no_comspec.env = {"COMSPEC"};
+    no_comspec.files.push_back(
+        {"COMMAND.COM", std::string(std::istreambuf_iterator<char>(child), {})});
+
+    std::vector<Outcome> outcomes = run_on_dosbox({comspec, no_comspec}, options);
+    ASSERT_EQ(outcomes.size(), 2u);
+    for (const Outcome& outcome : outcomes) {
+        EXPECT_EQ(outcome.machine_error, "");
+        EXPECT_EQ(outcome.files.count("VORDAX.OUT"), 1u);
+        auto found = outcome.files.find("CHILD.LOG");
+        auto log = read_child_log(found == outcome.files.end() ? "" : found->second);
+        ASSERT_TRUE(log && log->size() == 1);
+        EXPECT_EQ((*log)[0].tail, dos_tail("/C C:\\CHILD.COM /E9 OPT C:\\VORDAX.OUT"));
+        EXPECT_EQ((*log)[0].script, std::optional<std::string>("line1\r\nline2\r\n"));
+        EXPECT_EQ(outcome.exit_code, 9) << "the interpreter's exit code";
+    }
 }
 
 }  // namespace

@@ -275,8 +275,8 @@ void read_result(const Case& c, int n, const fs::path& d_drive, const fs::path& 
     if (c.stdout_redirected)
         outcome.out = read_bytes(d_drive / ("CASE" + number + ".OUT")).value_or("");
 
-    std::map<std::string, const File*> laid;
-    for (const File& file : c.files) laid[file.path] = &file;
+    std::set<std::string> laid;
+    for (const File& file : c.files) laid.insert(file.path);
     std::error_code error;
     for (auto it = fs::recursive_directory_iterator(drive, error);
          it != fs::recursive_directory_iterator(); it.increment(error)) {
@@ -284,12 +284,9 @@ void read_result(const Case& c, int n, const fs::path& d_drive, const fs::path& 
         std::string path = fs::relative(it->path(), drive).string();
         for (char& ch : path)
             if (ch == '/') ch = '\\';
-        auto found = laid.find(path);
         bool tool_copy = path == kToolCopies[0] || path == kToolCopies[1];
-        if (tool_copy && found == laid.end()) continue;
-        std::string bytes = read_bytes(it->path()).value_or("");
-        if (found != laid.end() && found->second->bytes == bytes) continue;
-        outcome.files[path] = bytes;
+        if (tool_copy && !laid.count(path)) continue;
+        outcome.files[path] = read_bytes(it->path()).value_or("");
     }
 }
 

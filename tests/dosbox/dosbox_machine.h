@@ -41,7 +41,8 @@ struct DosboxOptions {
 bool dosbox_available(std::string* why, const DosboxOptions& options = DosboxOptions{});
 
 // Runs every case that is marked on_dosbox, all in one DOSBox start, and gives one Outcome per
-// case, in order. A case that DOSBox cannot express, or whose run left no result, comes back with
+// case, in order. Outcome::files holds every file on the case's C: after the run, laid or not,
+// but not the harness's own copies of VORDAXIL.EXE and CHILD.COM. A case that DOSBox cannot express, or whose run left no result, comes back with
 // Outcome::machine_error set; the others have it empty.
 std::vector<cases::Outcome> run_on_dosbox(const std::vector<cases::Case>& table,
                                           const DosboxOptions& options);

@@ -1,0 +1,216 @@
+// Fatal error reports: their bytes, the key wait, the step address, and the end that follows.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "platform/machine.h"
+#include "services/errors/message_catalogue.h"
+#include "services/errors/raise_error.h"
+#include "services/files/text_channels.h"
+#include "services/strings/string_value.h"
+#include "tests/both_machines.h"
+#include "tests/dosbox/dosbox_machine.h"
+#include "tests/sim_harness.h"
+
+namespace {
+
+std::string full_report(const std::string& text) {
+    return "\r\n" + text + " in module VORDAXIL at address ????:????\r\n";
+}
+
+// Raises `number` inside a run of the tool, standard output redirected; returns the bytes shown.
+std::string report_of(uint16_t number, sim::RunResult* result = nullptr) {
+    sim::reset();
+    sim::machine().stdout_to_file();
+    sim::RunResult run = sim::run_in_tool([number] { raise_error(number); });
+    if (result) *result = run;
+    return sim::machine().stdout_bytes;
+}
+
+struct Report {
+    uint16_t number;
+    const char* text;
+    int exit_code;
+};
+
+TEST(ErrorReport, FullFormOfEveryNumberTheToolRaises) {
+    const Report kReports[] = {
+        {5, "Illegal function call", 5},  {6, "Overflow", 6},
+        {7, "Out of memory", 7},          {11, "Division by zero", 11},
+        {14, "Out of string space", 14},  {24, "Device timeout", 24},
+        {25, "Device fault", 25},         {27, "Out of paper", 27},
+        {52, "Bad file name or number", 52}, {53, "File not found", 53},
+        {54, "Bad file mode", 54},        {55, "File already open", 55},
+        {57, "Device I/O error", 57},     {61, "Disk full", 61},
+        {62, "Input past end of file", 62}, {64, "Bad file name", 64},
+        {67, "Too many files", 67},       {68, "Device unavailable", 68},
+        {70, "Permission denied", 70},    {71, "Disk not ready", 71},
+        {72, "Disk-media error", 72},     {75, "Path/File access error", 75},
+        {76, "Path not found", 76},
+        // Numbers without a text of their own.
+        {1, "Unprintable error", 1},      {60, "Unprintable error", 60},
+        {255, "Unprintable error", 255},
+        // An internal error: full form, exit code 255.
+        {0x9000, "String space corrupt", 255},
+    };
+    for (const Report& r : kReports) {
+        SCOPED_TRACE(r.number);
+        sim::RunResult run;
+        std::string out = report_of(r.number, &run);
+        cases::Row row{{}, {.exit_code = r.exit_code, .out = full_report(r.text)}};
+        cases::Outcome outcome;
+        outcome.exit_code = run.end == sim::End::terminated ? std::optional<int>(run.exit_code) : std::nullopt;
+        outcome.out = out;
+        cases::check_outcome(row, outcome, "sim");
+    }
+}
+
+TEST(ErrorReport, StartupErrorsHaveTheShortForm) {
+    const Report kReports[] = {
+        {0x9800, "Requires DOS 2.10 or later", 255},
+        {0x9802, "Out of memory", 255},
+        {0x9803, "DOS memory-arena error", 255},
+        {0x9804, "Far heap corrupt", 255},
+    };
+    for (const Report& r : kReports) {
+        sim::RunResult run;
+        EXPECT_EQ(report_of(r.number, &run), "\r\n" + std::string(r.text) + "\r\n");
+        EXPECT_EQ(run.exit_code, r.exit_code);
+    }
+}
+
+TEST(ErrorReport, TrapsRaiseTheirErrors) {
+    sim::reset();
+    sim::machine().stdout_to_file();
+    sim::RunResult run = sim::run_in_tool([] { tool::divide_trap(); });
+    EXPECT_EQ(run.exit_code, 11);
+    EXPECT_TRUE(sim::machine().stdout_bytes.find("Division by zero") != std::string::npos);
+    sim::reset();
+    sim::machine().stdout_to_file();
+    run = sim::run_in_tool([] { tool::overflow_trap(); });
+    EXPECT_EQ(run.exit_code, 6);
+    EXPECT_TRUE(sim::machine().stdout_bytes.find("Overflow") != std::string::npos);
+}
+
+// The key wait comes only when standard input and standard output are both the console, and
+// then reads exactly one key after emptying what was typed ahead.
+TEST(ErrorReport, KeyWaitOnlyOnTheConsole) {
+    struct Way {
+        bool stdout_console, stdin_console, waits;
+    };
+    for (Way way : {Way{true, true, true}, Way{false, true, false}, Way{true, false, false}, Way{false, false, false}}) {
+        SCOPED_TRACE(std::to_string(way.stdout_console) + std::to_string(way.stdin_console));
+        sim::reset();
+        sim::Machine& m = sim::machine();
+        if (!way.stdout_console) m.stdout_to_file();
+        if (!way.stdin_console) m.stdin_from_file("");
+        m.type_ahead = {'a', 'b'};
+        m.keys = {'x', 'y'};
+        sim::RunResult run = sim::run_in_tool([] { raise_error(53); });
+        ASSERT_EQ(run.end, sim::End::terminated) << run.failure;
+        EXPECT_EQ(run.exit_code, 53);
+        if (way.waits) {
+            EXPECT_TRUE(m.type_ahead.empty());
+            EXPECT_EQ(m.keys.size(), 1u);
+        } else {
+            EXPECT_EQ(m.type_ahead.size(), 2u);
+            EXPECT_EQ(m.keys.size(), 2u);
+        }
+        std::string shown = way.stdout_console ? m.row_text(0) + m.row_text(1) + m.row_text(2) + m.row_text(3)
+                                               : m.stdout_bytes;
+        EXPECT_NE(shown.find("File not found in module VORDAXIL at address "), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("Hit any key") != std::string::npos, way.waits) << shown;
+    }
+}
+
+// The address is that of the call in the tool's own code: the same site gives the same address
+// on every run, different sites different addresses.
+TEST(ErrorReport, StepAddressNamesTheCallSite) {
+    auto address_of = [](int site) {
+        sim::reset();
+        sim::machine().stdout_to_file();
+        sim::run_in_tool([site] {
+            StringValue empty{};
+            if (site == 0) channel_open(empty, 1, -1, 1);
+            channel_open(empty, 2, -1, 1);
+        });
+        std::string out = sim::machine().stdout_bytes;
+        size_t at = out.find(" at address ");
+        return at == std::string::npos ? std::string() : out.substr(at + 12, 9);
+    };
+    std::string first = address_of(0), again = address_of(0), second = address_of(1);
+    EXPECT_EQ(first.size(), 9u);
+    EXPECT_EQ(first, again);
+    EXPECT_NE(first, second);
+}
+
+// A flush that fails while the channels are closed after a report is reported in turn; the key
+// wait still comes once, after the last report.
+TEST(ErrorReport, FailedFlushAfterAReportIsReportedInTurn) {
+    for (bool console : {false, true}) {
+        SCOPED_TRACE(console ? "console" : "redirected");
+        sim::reset();
+        sim::Machine& m = sim::machine();
+        if (!console) m.stdout_to_file();
+        m.keys = {'x', 'y'};
+        sim::RunResult run = sim::run_in_tool([&m] {
+            StringValue name{}, line{};
+            string_set_text(name, "C:\\OUT.TXT");
+            string_set_text(line, "waiting in the buffer");
+            channel_open(name, 202, -1, 2);
+            channel_write_line(202, line);
+            m.faults.push_back({.call = sim::Call::write, .at = 1, .persistent = true, .dos_error = 5});
+            raise_error(53);
+        });
+        ASSERT_EQ(run.end, sim::End::terminated) << run.failure;
+        EXPECT_EQ(run.exit_code, 75);
+        if (console) {
+            EXPECT_EQ(m.keys.size(), 1u);
+        } else {
+            cases::Row row{{}, {.exit_code = 75, .out = full_report("File not found") + full_report("Path/File access error")}};
+            cases::Outcome outcome;
+            outcome.exit_code = run.exit_code;
+            outcome.out = m.stdout_bytes;
+            cases::check_outcome(row, outcome, "sim");
+            EXPECT_EQ(m.keys.size(), 2u);
+        }
+    }
+}
+
+// The catalogue lies in the DOS program byte for byte.
+TEST(ErrorReport, CatalogueBytesAreInTheDosProgram) {
+    std::ifstream exe(cases::default_exe_path(), std::ios::binary);
+    if (!exe) GTEST_SKIP() << "no VORDAXIL.EXE at " << cases::default_exe_path();
+    std::string bytes((std::istreambuf_iterator<char>(exe)), std::istreambuf_iterator<char>());
+    std::string catalogue(kMessageCatalogue, kMessageCatalogueSize - 1);  // less the literal's own NUL
+    EXPECT_EQ(catalogue.substr(0, 8), "<<FMSG>>");
+    EXPECT_EQ(catalogue.substr(catalogue.size() - 2), "\xFF\xFF");
+    EXPECT_NE(bytes.find(catalogue), std::string::npos);
+}
+
+// A missing batch file, on both machines, on a redirected standard output and on the console.
+std::vector<cases::Row> missing_file_rows() {
+    using cases::Case;
+    std::vector<cases::Row> rows;
+    rows.push_back({Case{.name = "missing batch file, redirected", .tail = " NOSUCH[X]"},
+                    {.exit_code = 53, .out = full_report("File not found"), .vectors_unchanged = true}});
+    Case console{.name = "missing batch file, on the console: key wait", .tail = " NOSUCH[X]"};
+    console.stdout_redirected = false;
+    console.keys = "k";
+    rows.push_back({console,
+                    {.exit_code = 53,
+                     .screen_rows = {{0, ""},
+                                     {1, "File not found in module VORDAXIL at address ????:????"},
+                                     {2, ""},
+                                     {3, "Hit any key to return to system"},
+                                     {4, ""}},
+                     .keys_left = 0,
+                     .vectors_unchanged = true}});
+    return rows;
+}
+
+TEST(ErrorReport, MissingBatchFileOnSim) { cases::check_rows_on_sim(missing_file_rows()); }
+TEST(ErrorReport, MissingBatchFileInDosbox) { cases::check_rows_on_dosbox(missing_file_rows()); }
+
+}  // namespace
