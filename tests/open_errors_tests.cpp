@@ -1,0 +1,59 @@
+// Names that cannot be opened, and script files that cannot be written: the report and the exit
+// code the user sees, on both machines where they can express the case.
+#include <gtest/gtest.h>
+
+#include "tests/both_machines.h"
+
+namespace cases {
+namespace {
+
+std::string report(const std::string& text) {
+    return "\r\n" + text + " in module VORDAXIL at address ????:????\r\n";
+}
+
+const std::string kSection = "[S]\r\nI=REM\r\nO=Q\r\ns\r\n";
+
+struct Refusal {
+    const char* name;
+    const char* tail;
+    int error;
+    const char* text;
+    Machines machines = on_both;
+};
+
+std::vector<Row> refusal_rows() {
+    const std::vector<Refusal> table = {
+        {"missing file", " NOSUCH[S]", 53, "File not found"},
+        {"missing folder", " NODIR\\B[S]", 76, "Path not found"},
+        {"second dot in a part", " A.B.BAT[S]", 64, "Bad file name"},
+        {"nine characters then a dot", " LONGNAMEXX.BAT[S]", 64, "Bad file name"},
+        {"wildcard in the last part", " B*[S]", 64, "Bad file name"},
+        {"forbidden character", " A|B[S]", 64, "Bad file name"},
+        {"above the root", " C:\\..\\B[S]", 64, "Bad file name"},
+        {"relative name on a drive that does not exist", " Q:B[S]", 68, "Device unavailable"},
+        {"PIPE is never available", " PIPE:[S]", 68, "Device unavailable"},
+        {"the screen cannot be read", " SCRN:[S]", 54, "Bad file mode"},
+    };
+    std::vector<Row> rows;
+    for (const Refusal& r : table) {
+        Case run{.name = r.name, .machines = r.machines, .tail = r.tail};
+        run.files = {{"B.BAT", kSection}};
+        rows.push_back({run, {.exit_code = r.error, .out = report(r.text), .files = {{"VORDAX.OUT", std::nullopt}}}});
+    }
+    // The script file is read-only: the open for writing is refused, nothing is launched.
+    Case read_only{.name = "read-only script file", .tail = " B[S]"};
+    read_only.files = {{"B.BAT", kSection}, {"VORDAX.OUT", "old\r\n", true}};
+    rows.push_back({read_only, {.exit_code = 75, .out = report("Path/File access error"),
+                                .files = {{"VORDAX.OUT", "old\r\n"}}}});
+    // A name that reaches the wanted file through "." and "..".
+    Case dots{.name = "dot parts resolve", .tail = " C:\\DIR\\.\\..\\B[S]"};
+    dots.files = {{"B.BAT", kSection}};
+    rows.push_back({dots, {.out = "", .files = {{"VORDAX.OUT", "s\r\n"}}}});
+    return rows;
+}
+
+TEST(OpenErrors, OnSim) { check_rows_on_sim(refusal_rows()); }
+TEST(OpenErrors, InDosbox) { check_rows_on_dosbox(refusal_rows()); }
+
+}  // namespace
+}  // namespace cases
