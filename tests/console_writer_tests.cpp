@@ -100,6 +100,8 @@ const std::vector<PrintCase>& print_cases() {
          {{3, repeat(80, 'C')}, {4, repeat(80, 'C')}, {5, repeat(80, 'C')}, {6, repeat(16, 'C')}}, 7, 0},
         {"tab to the next stop, CR and LF as new lines",
          {.row = 2}, {"A\tB\rC\nD"}, {{2, "A       B"}, {3, "C"}, {4, "D"}}, 5, 0},
+        {"other control bytes show the display's character for them",
+         {.row = 2}, {"A\x01" "B\x1B"}, {{2, "A\x01" "B\x1B"}}, 3, 0},
         {"a tab in the last columns leaves a wrap pending",
          {.row = 2}, {repeat(75, 'A') + "\tB"}, {{2, repeat(75, 'A') + "     "}, {3, "B"}}, 4, 0},
         {"on the window's last row every line end scrolls the window, the last row stays",
@@ -147,6 +149,14 @@ TEST(ConsoleScreen, CursorHiddenWhileWritingAndRestoredAtTheEnd) {
     EXPECT_EQ(m.count(Call::set_mode), 0u);
     EXPECT_EQ(m.count(Call::write), 0u) << "the screen route never goes through DOS";
     EXPECT_EQ(m.count(Call::write_character), 0u);
+}
+
+TEST(ConsoleScreen, BellSoundsAndWritesNothing) {
+    sim::Machine& m = prepare({.row = 2});
+    run_lines({"A\aB"});
+    EXPECT_EQ(m.beeps, 1u);
+    EXPECT_EQ(m.row_text(2), "AB" + repeat(78, kFillChar));
+    EXPECT_EQ(m.cursor_row(0), 3);
 }
 
 TEST(ConsoleScreen, AHiddenShapeFoundAtStartIsNotGivenBack) {

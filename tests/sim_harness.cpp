@@ -45,7 +45,7 @@ void load_case(const cases::Case& c) {
     } else {
         m.keys.assign(c.keys.begin(), c.keys.end());
     }
-    m.set_screen(3, 80, 25, Adapter::vga);
+    m.set_screen(c.video_mode, 80, 25, c.video_mode == 7 ? Adapter::mda : Adapter::vga);
     m.fill_screen(c.fill_attribute);
     for (size_t row = 0; row < c.screen_text.size() && row < 25; ++row)
         m.put_text(static_cast<uint8_t>(row), 0, c.screen_text[row], c.fill_attribute);
@@ -90,8 +90,11 @@ cases::Outcome run_on_sim(const cases::Case& c, const std::function<void(sim::Ma
     before.before = sim::read_vectors();
     before.break_before = sim::machine().break_state;
     sim::RunResult result = sim::run_tool();
-    if (result.end != sim::End::terminated && result.end != sim::End::dos1_terminated)
-        ADD_FAILURE() << "case \"" << c.name << "\": the tool " << sim::end_name(result.end)
-                      << (result.failure.empty() ? "" : ": ") << result.failure;
-    return sim::read_outcome(result, before);
+    cases::Outcome outcome = sim::read_outcome(result, before);
+    if (result.end != sim::End::terminated && result.end != sim::End::dos1_terminated) {
+        outcome.machine_error = std::string("the tool ") + sim::end_name(result.end) +
+                                (result.failure.empty() ? "" : ": ") + result.failure;
+        ADD_FAILURE() << "case \"" << c.name << "\": " << outcome.machine_error;
+    }
+    return outcome;
 }

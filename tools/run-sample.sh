@@ -4,12 +4,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j"$(nproc)" --target vordaxil_exe >/dev/null
+cmake -S . -B "${VORDAXIL_BUILD:-build}" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "${VORDAXIL_BUILD:-build}" -j"$(nproc)" --target vordaxil_exe >/dev/null 2>&1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp build/VORDAXIL.EXE examples/SAMPLE.BAT "$work/"
-tools/dosbox-run.sh "$work" "VORDAXIL > USAGE.TXT" "CALL SAMPLE.BAT > JOB.TXT"
+cp "${VORDAXIL_BUILD:-build}/VORDAXIL.EXE" examples/SAMPLE.BAT "$work/"
+tools/dosbox-run.sh "$work" "VORDAXIL > USAGE.TXT" "COMMAND /C SAMPLE.BAT > JOB.TXT"
 echo "--- VORDAXIL (no arguments):"
 tr -d '\r' < "$work/USAGE.TXT"
 echo "--- SAMPLE.BAT:"

@@ -131,11 +131,13 @@ struct OpenFile {
 // What a child program sees when it starts, and what it may do.
 struct ChildContext {
     std::string program;                  // the resolved full path, "C:\\COMMAND.COM"
-    std::string tail;                     // the command tail bytes after the count byte, no CR
+    std::string psp_tail;                 // the 128 bytes DOS copied to the child's PSP at 80h
+    std::string tail;                     // the bytes the count byte counts (no CR)
     uint8_t tail_count = 0;               // the count byte
     std::array<uint8_t, 16> fcb1{}, fcb2{};
     std::vector<std::string> environment; // the copy of the tool's environment strings
-    uint16_t largest_free = 0;            // 48h BX=FFFFh at the child's start: paragraphs
+    // 48h BX=FFFFh, in paragraphs, once the child has shrunk its block to child_paragraphs.
+    uint16_t largest_free = 0;
     uint8_t cursor_row = 0, cursor_column = 0;  // the BIOS cursor on the active page
     uint16_t cursor_shape = 0;
     std::array<machine::FarPtr, 256> vectors{};

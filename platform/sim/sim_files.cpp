@@ -350,6 +350,14 @@ void reset_files() {
     s.handles[4] = 2;
 }
 
+uint16_t program_path(const std::string& name, std::string& full) {
+    Resolved r;
+    if (uint16_t error = resolve_name(name, r)) return error;
+    if (r.device || r.wildcard) return dos_error::file_not_found;
+    full = std::string(1, static_cast<char>('A' + r.drive)) + ":\\" + r.path;
+    return 0;
+}
+
 void close_all_handles() {
     Machine& s = m();
     s.handles_left_open = s.open_handles();

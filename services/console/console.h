@@ -5,7 +5,8 @@
 
 #include "services/strings/string_value.h"
 
-// Start-up: takes the screen as it is and notes whether standard output is the console.
+// Start-up: takes the screen as it is (nothing is written) and notes whether standard output is
+// the console. The model byte is not used here: unmasking IRQ 2 is start-up's own step.
 void console_setup(bool stdout_is_console, uint8_t model_byte);
 
 // Writes the string, then a line end. Reports nothing.
@@ -18,5 +19,6 @@ void console_restore();
 
 // Around a child (launch): the cursor at the print position with the normal shape before, and
 // taken from the BIOS afterwards (with one line end when it lies below the text window).
+// Neither touches the screen when standard output is redirected.
 void console_before_child();
 void console_after_child();
