@@ -36,7 +36,10 @@ struct Case {
     bool break_on = false;          // DOS Ctrl-Break checking on before the run
     bool stdout_redirected = true;  // standard output to a file, whose bytes become Outcome::out
     bool stdin_redirected = false;  // standard input from a file holding `keys`
-    std::string keys;               // keys for the key wait (console) or the stdin file
+    std::string keys;               // keys for the key wait (console) or the stdin file; on
+                                    // the console they are typed one at a time, each when the
+                                    // run waits for a key, so a flush of the type-ahead buffer
+                                    // never sees them
     // Screen before the run (used when stdout is the console): mode 3, 80x25, cleared to blanks
     // with attribute `fill_attribute`, the cursor at (cursor_row, cursor_column), 0-based.
     uint8_t video_mode = 0x03;      // 3, or 7: the monochrome screen at B000h
@@ -60,7 +63,8 @@ struct Outcome {
     uint16_t cursor_shape = 0;
     Vectors before, after;
     uint8_t break_before = 0, break_after = 0;
-    int keys_left = 0;                   // keys still waiting in the keyboard buffer
+    int keys_left = 0;                   // keys of the case the run did not read: still in
+                                         // the keyboard buffer, or never waited for
     std::string machine_error;           // empty when the machine carried the case out;
                                          // otherwise why it could not (printed by the tests)
 };

@@ -115,11 +115,13 @@ std::vector<ErrorCase> error_cases() {
         // No room for a channel record.
         {"no memory for the record", nothing,
          [] {
-             while (string_area_take_block(1024) != nullptr) {
-             }
-             while (string_area_take_block(64) != nullptr) {
-             }
-             read_in();
+             // The name's value is made first: only the record must find no room.
+             StringValue name{};
+             set_value(name, "IN.TXT");
+             for (uint16_t size : {1024, 64, 8})
+                 while (string_area_take_block(size) != nullptr) {
+                 }
+             channel_open(name, 1, kDefaultRecordLength, kOpenForReading);
          },
          7},
         // Lines longer than a string value can be.

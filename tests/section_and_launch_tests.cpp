@@ -144,7 +144,7 @@ std::vector<Row> comspec_rows() {
                     {.exit_code = 5, .out = refused, .child_tails = std::vector<std::string>{}}});
     rows.push_back({job("a lower-case comspec does not count", {"comspec=C:\\CHILD.COM", "COMSPEC=C:\\NONE.COM"}, on_sim),
                     {.exit_code = 5, .out = refused}});
-    rows.push_back({job("COMSPEC is used with its blanks", {"COMSPEC=C:\\CHILD.COM "}, on_sim),
+    rows.push_back({job("COMSPEC is used with its blanks", {"COMSPEC= C:\\CHILD.COM"}, on_both),
                     {.exit_code = 5, .out = refused}});
     rows.push_back({job("the script's batch file and the script file are one file", {kChild}, on_both), {}});
     rows.back().run.tail = " C:\\X.BAT\\..\\VORDAX.OUT[RUN]";

@@ -63,9 +63,15 @@ __attribute__((noinline)) FarPtr step_of_caller() {
     return machine::step_address(__builtin_return_address(0));
 }
 
+// One call site, reached twice (a loop could be unrolled into two sites).
+__attribute__((noinline)) FarPtr one_site() {
+    FarPtr p = step_of_caller();
+    asm volatile("" ::: "memory");  // no tail call: the return address stays inside this function
+    return p;
+}
+
 TEST_F(SimMachine, StepAddressesAreStableAndDistinctPerCallSite) {
-    FarPtr same[2];
-    for (FarPtr& p : same) p = step_of_caller();
+    FarPtr same[2] = {one_site(), one_site()};
     FarPtr other = step_of_caller();
     EXPECT_EQ(same[0].segment, sim::kCodeSegment);
     EXPECT_TRUE(same[0] == same[1]);
@@ -410,6 +416,139 @@ TEST_F(SimMachine, TheLogNamesEveryCall) {
     EXPECT_STREQ(sim::call_name(m.log[1].call), "write");
     EXPECT_EQ(m.log[1].args[0], 1u);
     EXPECT_EQ(m.log[1].text, "hi");
+}
+
+}  // namespace
+
+// --- launch ------------------------------------------------------------------------------------
+
+namespace {
+
+struct ParseRow {
+    const char* text;
+    uint8_t option;
+    const char* fcb;  // drive digit, then the 11 name bytes
+    uint8_t status;
+    size_t consumed;
+};
+
+TEST_F(SimMachine, FilenameParseAsDos) {
+    m.add_drive(0);
+    const ParseRow rows[] = {
+        {"foo.txt rest", 0x01, "0FOO     TXT", 0, 7},
+        {"  ;a:x.y", 0x01, "1X       Y  ", 0, 8},
+        {";x", 0x00, "0           ", 0, 0},  // without bit 0 the ";" is a terminator
+        {"ABCDEFGHIJ.KLMN", 0x01, "0ABCDEFGHKLM", 0, 15},  // long parts are cut, not dropped
+        {"*.B?", 0x01, "0????????B? ", 1, 4},
+        {"q:X", 0x01, "0X          ", 0xFF, 3},  // no such drive
+        {" /C X", 0x01, "0           ", 0, 1},  // "/" ends the name at once
+    };
+    for (const ParseRow& row : rows) {
+        uint8_t fcb[16];
+        memset(fcb, 0xEE, sizeof fcb);
+        const uint8_t* text = reinterpret_cast<const uint8_t*>(row.text);
+        machine::ParseResult r = machine::dos_parse_filename(text, fcb, row.option);
+        std::string got(1, static_cast<char>('0' + fcb[0]));
+        got.append(reinterpret_cast<const char*>(fcb + 1), 11);
+        EXPECT_EQ(got, row.fcb) << row.text;
+        EXPECT_EQ(r.status, row.status) << row.text;
+        EXPECT_EQ(size_t(r.next - text), row.consumed) << row.text;
+        EXPECT_EQ(fcb[12] | fcb[13] | fcb[14] | fcb[15], 0) << row.text;
+    }
+    // Option bits 1 to 3 leave the drive, name and extension alone when the text has none.
+    uint8_t fcb[16] = {3, 'N', 'A', 'M', 'E', ' ', ' ', ' ', ' ', 'E', 'X', 'T'};
+    machine::dos_parse_filename(reinterpret_cast<const uint8_t*>(" "), fcb, 0x0E);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(fcb + 1), 11), "NAME    EXT");
+    EXPECT_EQ(fcb[0], 3);
+}
+
+// A tail, FCBs and a parameter block in host memory, as the tool hands them over.
+struct Exec {
+    uint8_t tail[129];
+    uint8_t fcb1[16] = {0, 'F', 'C', 'B', '1'};
+    uint8_t fcb2[16] = {0, 'F', 'C', 'B', '2'};
+    machine::ExecBlock block;
+    explicit Exec(const std::string& text) {
+        tail[0] = static_cast<uint8_t>(text.size());
+        memcpy(tail + 1, text.data(), text.size());
+        tail[text.size() + 1] = 0x0D;
+        auto far = [](const void* p) { return FarPtr{machine::near_offset(p), sim::kDataSegment}; };
+        block = {0, far(tail), far(fcb1), far(fcb2)};
+    }
+    DosResult run(const char* program) {
+        return machine::dos_exec({machine::near_offset(program), sim::kDataSegment}, &block);
+    }
+};
+
+TEST_F(SimMachine, ExecRunsARegisteredChild) {
+    m.set_environment({"COMSPEC=C:\\KID.COM", "X=1"});
+    m.set_cursor(0, 3, 4);
+    sim::ChildContext seen;
+    m.programs["C:\\KID.COM"] = [&](sim::ChildContext& child) {
+        seen = child;
+        sim::machine().set_vector(0x24, {1, 2});  // DOS takes its own back from the PSP
+        sim::machine().set_cursor(0, 24, 0);
+        return uint8_t{42};
+    };
+    FarPtr critical = m.vector(0x24);
+    // Memory given back first, as the tool does.
+    ASSERT_FALSE(machine::dos_resize_block(sim::kPspSegment, 0x2000).failed);
+    Exec exec("/C ECHO");
+    static const char program[] = "\\KID.COM";
+    DosResult r = exec.run(program);
+    ASSERT_FALSE(r.failed) << r.value;
+    EXPECT_EQ(machine::dos_child_result(), 42);
+    EXPECT_EQ(seen.program, "C:\\KID.COM");
+    EXPECT_EQ(seen.tail, "/C ECHO");
+    EXPECT_EQ(seen.psp_tail.substr(0, 9), std::string("\x07/C ECHO\r"));
+    EXPECT_EQ(seen.fcb1[1], 'F');
+    EXPECT_EQ(seen.fcb2[4], '2');
+    EXPECT_EQ(seen.environment, (std::vector<std::string>{"COMSPEC=C:\\KID.COM", "X=1"}));
+    EXPECT_EQ(seen.cursor_row, 3);
+    EXPECT_GT(seen.largest_free, 0x5000);
+    EXPECT_TRUE(m.vector(0x24) == critical);
+    EXPECT_EQ(m.cursor_row(0), 24);
+    ASSERT_EQ(m.children.size(), 1u);
+    // The child's memory is free again: the tool can grow back to the top.
+    EXPECT_FALSE(machine::dos_resize_block(sim::kPspSegment, sim::kMemoryTop - sim::kPspSegment).failed);
+}
+
+TEST_F(SimMachine, ExecFailsAsDos) {
+    m.add_file("C:\\PLAIN.TXT", "text");
+    Exec exec("");
+    static const char missing[] = "C:\\NONE.COM", plain[] = "C:\\PLAIN.TXT",
+                      no_path[] = "C:\\NODIR\\X.COM", shell[] = "C:\\COMMAND.COM";
+    EXPECT_EQ(exec.run(missing).value, 2);
+    EXPECT_EQ(exec.run(plain).value, 11);
+    EXPECT_EQ(exec.run(no_path).value, 3);
+    // The tool still holds all memory: no room for the child.
+    EXPECT_EQ(exec.run(shell).value, 8);
+    EXPECT_TRUE(m.children.empty());
+    machine::dos_resize_block(sim::kPspSegment, 0x1000);
+    m.child_paragraphs = 0xF000;
+    EXPECT_EQ(exec.run(shell).value, 8);
+    m.child_paragraphs = 0x400;
+    EXPECT_FALSE(exec.run(shell).failed);
+    EXPECT_EQ(machine::dos_child_result(), 0);
+}
+
+TEST_F(SimMachine, ChildComLogsItsTailScriptAndMemory) {
+    machine::dos_resize_block(sim::kPspSegment, 0x1000);
+    m.add_file("C:\\VORDAX.OUT", "echo\r\n");
+    static const char child[] = "C:\\CHILD.COM";
+    Exec first("/C RUN /E300 x");
+    ASSERT_FALSE(first.run(child).failed);
+    EXPECT_EQ(machine::dos_child_result(), 300 % 256);
+    m.drives[2].nodes.erase("VORDAX.OUT");
+    Exec second("");
+    ASSERT_FALSE(second.run(child).failed);
+
+    uint16_t largest = m.children[0].context.largest_free;
+    auto word = [](uint16_t w) { return std::string{char(w & 0xFF), char(w >> 8)}; };
+    std::string expected = word(16) + "\x0E/C RUN /E300 x\r" + word(6) + "echo\r\n" + word(largest) +
+                           std::string(1, char(44));
+    expected += word(2) + std::string("\0\r", 2) + word(0xFFFF) + word(largest) + std::string(1, '\0');
+    EXPECT_EQ(m.node("C:\\CHILD.LOG")->bytes, expected);
 }
 
 }  // namespace

@@ -158,6 +158,7 @@ enum class Adapter : uint8_t { cga, ega, vga, mda };
 struct DosboxQuirks {
     bool missing_drive_is_path_not_found = false;  // open/create on a missing drive: 3, not 15
     bool nul_read_returns_count = false;           // reading NUL gives the bytes asked for
+    bool no_unwritten_bit = false;                 // 4400h on a file never sets bit 6
 };
 
 struct VectorChange {

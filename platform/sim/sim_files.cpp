@@ -64,6 +64,16 @@ bool injected(sim::Fault* fault, DosResult* result) {
 
 // --- names ---------------------------------------------------------------------------------------
 
+// Characters that cannot stand in a name: control characters and the separators. A blank is an
+// ordinary character; trailing blanks of a base name or extension are the padding of its 8.3
+// form and so fall away.
+bool terminator(uint8_t c) { return c < 0x20 || strchr(".\"/\\[]<>|:;,=+", c) != nullptr; }
+
+std::string without_padding(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
 struct Resolved {
     uint8_t drive = 0;
     std::string path;             // key of the node: "DIR\\FILE.EXT", "" for the root
@@ -109,36 +119,58 @@ uint16_t resolve_name(const std::string& given, Resolved& out) {
     } else {
         rest.erase(0, 1);
     }
-    size_t start = 0;
-    bool last = false;
-    while (!last) {
-        size_t end = rest.find('\\', start);
-        if (end == std::string::npos) {
-            end = rest.size();
-            last = true;
+    // Each part is scanned as DOS scans a name into its 8.3 form: the base name and the
+    // extension each end at a character that cannot stand in a name; characters beyond 8 and 3
+    // are dropped. The part must then end at a separator or at the
+    // end of the name, else the name is bad: 3 when a separator follows later, 2 when not.
+    auto bad_name = [&rest](size_t from) {
+        return rest.find('\\', from) != std::string::npos ? dos_error::path_not_found
+                                                           : dos_error::file_not_found;
+    };
+    size_t at_part = 0;
+    for (;;) {
+        while (at_part < rest.size() && rest[at_part] == '\\') ++at_part;  // "\\" is one separator
+        if (at_part >= rest.size()) return dos_error::file_not_found;
+        size_t p = at_part;
+        if (rest[p] == '.') {
+            size_t dots = rest[p + 1] == '.' ? 2 : 1;
+            p += dots;
+            if (p < rest.size() && rest[p] != '\\') return bad_name(p);
+            if (dots == 2) {
+                if (parts.empty()) return dos_error::path_not_found;
+                parts.pop_back();
+            }
+        } else {
+            auto field = [&rest, &p](size_t size) {
+                std::string taken;
+                while (p < rest.size() && !terminator(static_cast<uint8_t>(rest[p]))) {
+                    if (taken.size() < size) taken += rest[p];
+                    ++p;
+                }
+                return taken;
+            };
+            std::string base = without_padding(field(8));
+            if (base.empty()) return bad_name(p);
+            std::string ext;
+            if (p < rest.size() && rest[p] == '.') {
+                ++p;
+                ext = without_padding(field(3));
+            }
+            if (p < rest.size() && rest[p] != '\\') return bad_name(p);
+            bool is_last = rest.find_first_not_of('\\', p) == std::string::npos;
+            if (base.find_first_of("*?") != std::string::npos ||
+                ext.find_first_of("*?") != std::string::npos) {
+                if (!is_last) return dos_error::path_not_found;
+                out.wildcard = true;
+            }
+            out.device = is_last ? find_device(base) : nullptr;
+            parts.push_back(ext.empty() ? base : base + "." + ext);
         }
-        std::string part = rest.substr(start, end - start);
-        start = end + 1;
-        if (part.empty()) return last ? dos_error::file_not_found : dos_error::path_not_found;
-        if (part == ".") continue;
-        if (part == "..") {
-            if (parts.empty()) return dos_error::path_not_found;
-            parts.pop_back();
-            continue;
-        }
-        size_t dot = part.find('.');
-        std::string base = part.substr(0, dot);
-        std::string ext = dot == std::string::npos ? "" : part.substr(dot + 1);
-        if (base.empty()) return last ? dos_error::file_not_found : dos_error::path_not_found;
-        if (base.size() > 8) base.resize(8);
-        if (ext.find('.') != std::string::npos) ext.resize(ext.find('.'));
-        if (ext.size() > 3) ext.resize(3);
-        if (part.find_first_of("*?") != std::string::npos) {
-            if (!last) return dos_error::path_not_found;
-            out.wildcard = true;
-        }
-        if (last) out.device = find_device(base);
-        parts.push_back(ext.empty() ? base : base + "." + ext);
+        at_part = p;
+        if (at_part >= rest.size()) break;
+        // A separator with nothing after it names no file.
+        if (rest.find_first_not_of('\\', at_part) == std::string::npos)
+            return dos_error::file_not_found;
     }
     // Every folder on the way must exist.
     std::string folder;
@@ -196,7 +228,8 @@ OpenFile disk_open(const Resolved& r, uint8_t access) {
     f.drive = r.drive;
     f.path = r.path;
     f.access = access;
-    f.info = static_cast<uint16_t>(0x40 | r.drive);  // bit 6: not written since opened
+    // Bit 6: not written since opened.
+    f.info = static_cast<uint16_t>((m().dosbox.no_unwritten_bit ? 0 : 0x40) | r.drive);
     return f;
 }
 

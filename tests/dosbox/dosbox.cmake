@@ -41,3 +41,8 @@ if(GTest_FOUND)
     endif()
     add_test(NAME dosbox_harness_tests COMMAND dosbox_harness_tests)
 endif()
+
+# Figures only: one DOSBox start, and a table of many cases in one start.
+add_executable(dosbox_harness_benchmark EXCLUDE_FROM_ALL
+               ${CMAKE_CURRENT_LIST_DIR}/dosbox_harness_benchmark.cpp)
+target_link_libraries(dosbox_harness_benchmark PRIVATE vordaxil_dosbox_harness)

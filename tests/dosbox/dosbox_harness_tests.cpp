@@ -97,6 +97,22 @@ TEST_F(ChildAsTool, TailExitCodeScriptFileAndIsolation) {
     EXPECT_EQ(outcomes[2].break_before, 1);
 }
 
+TEST_F(ChildAsTool, AHungCaseLosesOnlyItself) {
+    Case quick;
+    quick.name = "a case that ends";
+    quick.tail = " /E3";
+    Case hangs;
+    hangs.name = "a program that never ends";
+    hangs.files = {{"VORDAXIL.EXE", "\xEB\xFE"}};  // jmp $
+    options.time_limit_seconds = 2;
+    std::vector<Outcome> outcomes = run_on_dosbox({quick, hangs, quick}, options);
+    ASSERT_EQ(outcomes.size(), 3u);
+    EXPECT_EQ(outcomes[0].exit_code, 3);
+    EXPECT_NE(outcomes[1].machine_error, "");
+    EXPECT_EQ(outcomes[2].machine_error, "");
+    EXPECT_EQ(outcomes[2].exit_code, 3);
+}
+
 class RealTool : public ::testing::Test {
   protected:
     void SetUp() override {

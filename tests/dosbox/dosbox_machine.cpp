@@ -1,3 +1,22 @@
+// The run of a table of cases in DOSBox.
+//
+// The run's folder (/tmp/vordaxil-dosbox-XXXXXX) holds dosbox.conf, dosbox.log, D\ and one
+// folder C<n> per case. D\ is mounted as drive D: for the whole start: RUNCASE.COM, RUN.BAT and
+// each case's CASE<n>.IN (what RUNCASE sets up), .RES (what it recorded), .OUT (standard output,
+// when redirected) and .KEY (standard input, when redirected).
+//
+// Files are isolated by drive, not by deleting: for each case RUN.BAT mounts C<n> as drive C:,
+// so the case finds on C: exactly its own files and folders plus copies of VORDAXIL.EXE and
+// CHILD.COM, and whatever it writes there (C:\VORDAX.OUT, C:\CHILD.LOG) stays in its folder. Per
+// case, RUN.BAT runs: MOUNT C, C:, CD to the current folder, VER SET when the case asks for
+// another DOS version, D:\RUNCASE <n> with the redirections, VER SET 5 0, D:, MOUNT -u C.
+//
+// The environment strings of a case are not SET in the batch file: RUNCASE builds the child's
+// environment block itself from its own strings and the case's, so the tool receives them byte
+// for byte (names in lower case, blanks, "=" in values) and nothing needs clearing afterwards.
+//
+// A read-only file is made immutable on the host (chattr +i), since DOSBox runs as root here and
+// ignores permissions; the flag is removed again before the folder is deleted.
 #include "tests/dosbox/dosbox_machine.h"
 
 #include <stdlib.h>
@@ -117,8 +136,16 @@ std::string not_expressible(const Case& c) {
         if (!is_dos_path(file.path)) return "file name is not upper case 8.3: " + file.path;
     for (const std::string& dir : c.dirs)
         if (!is_dos_path(dir)) return "folder name is not upper case 8.3: " + dir;
-    if (!c.current_dir.empty() && !is_dos_path(c.current_dir))
-        return "current folder is not upper case 8.3: " + c.current_dir;
+    if (!c.current_dir.empty()) {
+        if (!is_dos_path(c.current_dir))
+            return "current folder is not upper case 8.3: " + c.current_dir;
+        bool laid = false;
+        for (const std::string& dir : c.dirs) laid = laid || dir == c.current_dir;
+        const std::string prefix = c.current_dir + "\\";
+        for (const File& file : c.files)
+            laid = laid || file.path.compare(0, prefix.size(), prefix) == 0;
+        if (!laid) return "the current folder is not among the folders laid: " + c.current_dir;
+    }
     if (c.video_mode != 3 && c.video_mode != 7) return "only video modes 3 and 7 can be set up";
     if (c.cursor_row >= 25 || c.cursor_column >= 80) return "cursor outside the 80x25 screen";
     if (c.screen_text.size() > 25) return "more than 25 rows of screen text";
@@ -176,9 +203,9 @@ std::string lay_case(const Case& c, const fs::path& drive, const DosboxOptions& 
     const std::string sources[] = {options.exe, options.child};
     for (size_t i = 0; i < 2; ++i) {
         if (laid.count(kToolCopies[i])) continue;
-        fs::path target = drive / kToolCopies[i];
-        fs::create_hard_link(sources[i], target, error);
-        if (error) fs::copy_file(sources[i], target, fs::copy_options::overwrite_existing, error);
+        // a copy, not a link: nothing a case does may reach the build's own files
+        fs::copy_file(sources[i], drive / kToolCopies[i], fs::copy_options::overwrite_existing,
+                      error);
         if (error) return "cannot copy " + sources[i];
     }
     for (const File& file : c.files) {
@@ -231,24 +258,23 @@ std::string dosbox_conf(const DosboxOptions& options, const fs::path& d_drive) {
     return conf.str();
 }
 
-// Reads case n back. `missing_before` tells whether an earlier case left no result, that is
-// whether this one was ever reached; it is set when this one left none either.
-void read_result(const Case& c, int n, const fs::path& d_drive, const fs::path& drive,
-                 bool& missing_before, Outcome& outcome) {
+// Reads case n back into `outcome`; false when it left no result.
+bool read_result(const Case& c, int n, const fs::path& d_drive, const fs::path& drive,
+                 Outcome& outcome) {
     std::string number = std::to_string(n);
     std::optional<std::string> result = read_bytes(d_drive / ("CASE" + number + ".RES"));
-    if (!result || result->size() != kResultSize || result->compare(0, 4, "RCR1") != 0) {
-        outcome.machine_error = missing_before
-            ? "not reached: an earlier case of the same DOSBox run did not finish"
-            : "no result: the case did not finish before the DOSBox run was stopped (hung?)";
-        missing_before = true;
-        return;
-    }
+    if (!result || result->size() != kResultSize || result->compare(0, 4, "RCR1") != 0)
+        return false;
     const std::string& r = *result;
     if (r[4]) {
         outcome.machine_error =
             "DOS refused to start VORDAXIL.EXE, error " + std::to_string(word_at(r, 6));
-        return;
+        return true;
+    }
+    if (static_cast<uint8_t>(r[15]) != c.video_mode) {
+        outcome.machine_error = "not run as meant: this DOSBox machine has no video mode " +
+                                std::to_string(c.video_mode);
+        return true;
     }
     if (!r[5]) outcome.exit_code = static_cast<uint8_t>(r[8]);
     outcome.break_before = static_cast<uint8_t>(r[10]);
@@ -288,6 +314,7 @@ void read_result(const Case& c, int n, const fs::path& d_drive, const fs::path& 
         if (tool_copy && !laid.count(path)) continue;
         outcome.files[path] = read_bytes(it->path()).value_or("");
     }
+    return true;
 }
 
 void note_all(std::vector<Outcome>& outcomes, const std::string& why) {
@@ -346,45 +373,61 @@ std::vector<Outcome> run_on_dosbox(const std::vector<Case>& table, const DosboxO
     std::error_code error;
     fs::create_directories(d_drive, error);
     fs::copy_file(options.runcase, d_drive / "RUNCASE.COM", error);
+    write_bytes(root / "dosbox.conf", dosbox_conf(options, d_drive));
 
-    std::string batch = "@ECHO OFF\r\n";
+    // Case i is CASE<i+1> and runs from folder C<i+1>.
+    auto number = [](size_t i) { return static_cast<int>(i + 1); };
+    auto drive = [&](size_t i) { return root / ("C" + std::to_string(number(i))); };
     std::vector<fs::path> immutable;
-    std::vector<int> numbers(table.size(), 0);
-    int run = 0;
+    std::vector<size_t> pending;
     for (size_t i = 0; i < table.size(); ++i) {
         const Case& c = table[i];
         std::string problem = not_expressible(c);
-        fs::path drive = root / ("C" + std::to_string(i + 1));
-        if (problem.empty()) problem = lay_case(c, drive, options, immutable);
+        if (problem.empty()) problem = lay_case(c, drive(i), options, immutable);
         if (!problem.empty()) {
             outcomes[i].machine_error = "not run on DOSBox: " + problem;
             continue;
         }
-        numbers[i] = ++run;
-        std::string number = std::to_string(run);
-        write_bytes(d_drive / ("CASE" + number + ".IN"), case_input(c));
-        if (c.stdin_redirected) write_bytes(d_drive / ("CASE" + number + ".KEY"), c.keys);
-        batch += batch_lines(c, run, drive);
+        std::string stem = "CASE" + std::to_string(number(i));
+        write_bytes(d_drive / (stem + ".IN"), case_input(c));
+        if (c.stdin_redirected) write_bytes(d_drive / (stem + ".KEY"), c.keys);
+        pending.push_back(i);
     }
-    write_bytes(d_drive / "RUN.BAT", batch);
-    write_bytes(root / "dosbox.conf", dosbox_conf(options, d_drive));
 
-    if (run > 0) {
-        int limit = options.time_limit_seconds ? options.time_limit_seconds : 20 + run;
+    // One DOSBox start runs every pending case. A case that hangs stops the start at its time
+    // limit; it is reported, and the cases after it get a start of their own, up to three times.
+    constexpr int kStarts = 4;
+    for (int start = 0; start < kStarts && !pending.empty(); ++start) {
+        std::string batch = "@ECHO OFF\r\n";
+        for (size_t i : pending) batch += batch_lines(table[i], number(i), drive(i));
+        write_bytes(d_drive / "RUN.BAT", batch);
+        int limit = options.time_limit_seconds ? options.time_limit_seconds
+                                               : 15 + static_cast<int>(pending.size()) / 10;
         // HOME points into the run's folder so that no DOSBox settings of the user take part.
         std::string command = "cd " + shell_quoted(root.string()) + " && HOME=" +
                               shell_quoted(root.string()) +
                               " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -k 5 " +
                               std::to_string(limit) + " " + shell_quoted(options.dosbox) +
-                              " -conf dosbox.conf -noconsole -exit > dosbox.log 2>&1";
+                              " -conf dosbox.conf -noconsole -exit >> dosbox.log 2>&1";
         std::system(command.c_str());
-    }
 
-    bool missing = false;
-    for (size_t i = 0; i < table.size(); ++i)
-        if (numbers[i])
-            read_result(table[i], numbers[i], d_drive, root / ("C" + std::to_string(i + 1)),
-                        missing, outcomes[i]);
+        std::vector<size_t> not_reached;
+        bool hung = false;
+        for (size_t i : pending) {
+            if (hung) {
+                not_reached.push_back(i);
+                continue;
+            }
+            if (!read_result(table[i], number(i), d_drive, drive(i), outcomes[i])) {
+                outcomes[i].machine_error = "no result: the case did not end within the " +
+                                            std::to_string(limit) + " s of its DOSBox run";
+                hung = true;
+            }
+        }
+        pending = not_reached;
+    }
+    for (size_t i : pending)
+        outcomes[i].machine_error = "not reached: too many cases of this table hung";
 
     for (const fs::path& path : immutable) {
         std::string command = "chattr -i '" + path.string() + "' 2>/dev/null";

@@ -203,6 +203,9 @@ set_up_screen:
         xor     %ah, %ah
         mov     case_mode, %al
         int     $0x10
+        mov     $0x0f, %ah                  # what the machine made of it
+        int     $0x10
+        mov     %al, res_setup_mode
         mov     $0xb800, %ax
         cmpb    $7, case_mode
         jne     1f
@@ -615,7 +618,7 @@ res_break_after: .byte 0                    # 11  33h state after it
 res_mode:       .byte 0                     # 12  video mode after (0Fh)
 res_columns:    .byte 0                     # 13  columns after (0Fh)
 res_page:       .byte 0                     # 14  active page after (0Fh)
-                .byte 0                     # 15
+res_setup_mode: .byte 0                     # 15  video mode right after the screen set-up
 res_cursor:     .word 0                     # 16  10h/03h DX: row high, column low
 res_shape:      .word 0                     # 18  10h/03h CX: start line high, end line low
 res_keys_left:  .word 0                     # 20  keys in the BIOS buffer after the child
