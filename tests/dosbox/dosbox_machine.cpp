@@ -383,6 +383,7 @@ std::vector<Outcome> run_on_dosbox(const std::vector<Case>& table, const DosboxO
     for (size_t i = 0; i < table.size(); ++i) {
         const Case& c = table[i];
         std::string problem = not_expressible(c);
+        if (problem.empty() && number(i) > 9999) problem = "RUNCASE numbers at most 9,999 cases";
         if (problem.empty()) problem = lay_case(c, drive(i), options, immutable);
         if (!problem.empty()) {
             outcomes[i].machine_error = "not run on DOSBox: " + problem;

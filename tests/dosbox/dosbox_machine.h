@@ -8,6 +8,17 @@
 // - drive D: holds the batch file, RUNCASE.COM and each case's CASEn.IN, .RES, .OUT, .KEY;
 // - RUNCASE.COM (tools/dosbox/runcase.S) sets up the screen, the break state and the environment,
 //   starts C:\VORDAXIL.EXE, feeds keys to its key wait and records vectors, screen and cursor.
+//
+// What the machine looks like to the tool: DOS 5.00 unless the case names another version; the
+// environment DOSBox's own (COMSPEC=Z:\COMMAND.COM, PATH=Z:\) with the case's strings; the screen
+// always set up as the case describes, also when standard output is redirected, in a fresh mode
+// set (which leaves the cursor shape 0607h under svga_s3, in mode 7 too); the vectors as DOSBox
+// has them (RUNCASE puts them back after every case).
+//
+// What it cannot express, and so reports in Outcome::machine_error: names that are not upper case
+// 8.3, tails over 126 bytes, video modes other than 3 and 7 (or one the chosen machine lacks), a
+// cursor or text outside 80x25, over 255 console keys, a read-only file where chattr +i fails.
+// Never raised under DOSBox at all: critical errors (int 24h).
 #pragma once
 
 #include <stdint.h>

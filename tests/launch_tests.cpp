@@ -1,0 +1,137 @@
+// The launch on the simulated machine, where the child can look at the machine while it runs:
+// memory, vectors and Ctrl-Break given back before it, taken again after it, and the failures.
+#include <gtest/gtest.h>
+
+#include "tests/both_machines.h"
+#include "tests/sim_harness.h"
+
+namespace {
+
+using cases::Case;
+
+Case job(const std::string& options = "OPT") {
+    Case run{.name = "launch", .tail = " B[RUN]"};
+    run.files = {{"B.BAT", cases::crlf_lines({"[RUN]", "I=PROG", "O=" + options, "script"})}};
+    return run;
+}
+
+const sim::ChildRun& only_child() {
+    const auto& children = sim::machine().children;
+    EXPECT_EQ(children.size(), 1u);
+    static sim::ChildRun none;
+    return children.empty() ? none : children.front();
+}
+
+// While the child runs, the machine is as before the tool: break state, vectors 00h, 04h, 24h,
+// 08h, 09h, 1Ch, EFh, F0h; after the end too.
+TEST(Launch, TheChildSeesTheMachineAsItWas) {
+    Case run = job();
+    run.break_on = true;
+    std::array<machine::FarPtr, 256> found{};
+    cases::Outcome outcome = run_on_sim(run, [&found](sim::Machine& m) {
+        for (int n = 0; n < 256; ++n) found[n] = m.vector(static_cast<uint8_t>(n));
+    });
+    ASSERT_EQ(outcome.exit_code, 0) << outcome.out;
+    const sim::ChildRun& child = only_child();
+    EXPECT_EQ(child.context.break_state, 1);
+    for (uint8_t n : {0x00, 0x04, 0x08, 0x09, 0x1C, 0x24, 0xEF, 0xF0}) {
+        SCOPED_TRACE(n);
+        EXPECT_TRUE(child.context.vectors[n] == found[n]);
+        EXPECT_TRUE(sim::machine().vector(n) == found[n]);
+    }
+    EXPECT_EQ(outcome.break_after, 1);
+    for (const sim::VectorChange& change : sim::machine().vector_changes)
+        EXPECT_FALSE(change.interrupts_enabled) << "vector " << int(change.number) << " changed with interrupts on";
+}
+
+// The child gets the memory the tool does not need: the block ends just above the live strings,
+// so the child finds more than all memory less a whole data segment and the tool's code.
+TEST(Launch, TheChildGetsTheMemory) {
+    cases::Outcome outcome = run_on_sim(job());
+    ASSERT_EQ(outcome.exit_code, 0);
+    uint32_t conventional = uint32_t(sim::kMemoryTop - sim::kPspSegment) * 16;
+    uint32_t child_free = uint32_t(only_child().context.largest_free) * 16;
+    uint32_t kept_at_most = uint32_t(sim::kDataSegment - sim::kPspSegment) * 16 + 0x10000;
+    EXPECT_GT(child_free + uint32_t(sim::machine().child_paragraphs) * 16, conventional - kept_at_most);
+}
+
+// A command text over 124 characters is refused before memory or vectors are touched.
+TEST(Launch, TooLongIsRefusedBeforeAnythingMoves) {
+    auto counts = [](const Case& run) {
+        cases::Outcome outcome = run_on_sim(run);
+        const sim::Machine& m = sim::machine();
+        return std::make_tuple(outcome.exit_code, m.count(sim::Call::resize_block), m.count(sim::Call::set_vector));
+    };
+    auto [quiet_exit, quiet_resizes, quiet_vectors] = counts([] {
+        Case run = job();
+        run.files = {{"B.BAT", "[OTHER]\r\n"}};
+        return run;
+    }());
+    auto [long_exit, long_resizes, long_vectors] = counts(job(std::string(106, 'X')));  // "PROG " + 106 + 14: 125
+    EXPECT_EQ(quiet_exit, 1);
+    EXPECT_EQ(long_exit, 5);
+    EXPECT_EQ(long_resizes, quiet_resizes);
+    EXPECT_EQ(long_vectors, quiet_vectors);
+    EXPECT_TRUE(sim::machine().children.empty());
+}
+
+TEST(Launch, WithoutComspecTheRootCommandComRuns) {
+    cases::Outcome outcome = run_on_sim(job());
+    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_EQ(only_child().context.program, "C:\\COMMAND.COM");
+    EXPECT_EQ(only_child().context.tail, "/C PROG OPT C:\\VORDAX.OUT");
+}
+
+TEST(Launch, TooLittleMemoryForTheChild) {
+    cases::Outcome outcome = run_on_sim(job(), [](sim::Machine& m) { m.child_paragraphs = 0x9000; });
+    EXPECT_EQ(outcome.exit_code, 7);
+    EXPECT_NE(outcome.out.find("Out of memory in module VORDAXIL"), std::string::npos) << outcome.out;
+    EXPECT_EQ(outcome.after.vector, outcome.before.vector);
+}
+
+TEST(Launch, No87IsPrintedAgainAfterTheChild) {
+    Case run = job();
+    run.env = {"NO87=fp off"};
+    cases::Outcome outcome = run_on_sim(run);
+    EXPECT_EQ(outcome.out, "fp off\r\nfp off\r\n");
+}
+
+// A child that leaves the cursor on the last screen row gets one line end after it: the tool's
+// cursor ends on the text window's last row, column 1.
+TEST(Launch, CursorLeftOnTheLastRowGetsALineEnd) {
+    for (uint8_t row : {24, 10}) {
+        SCOPED_TRACE(int(row));
+        Case run = job();
+        run.stdout_redirected = false;
+        cases::Outcome outcome = run_on_sim(run, [row](sim::Machine& m) {
+            m.programs["C:\\COMMAND.COM"] = [row](sim::ChildContext&) {
+                sim::machine().set_cursor(0, row, 5);
+                return uint8_t(0);
+            };
+        });
+        EXPECT_EQ(outcome.exit_code, 0);
+        EXPECT_EQ(outcome.cursor_row, row == 24 ? 23 : row);
+        EXPECT_EQ(outcome.cursor_column, row == 24 ? 0 : 5);
+    }
+}
+
+// Memory failures around the child are start-up errors in the short form.
+TEST(Launch, MemoryFailuresAroundTheChild) {
+    struct Failure {
+        uint32_t resize;  // which resize call fails: 4 shrinks before the child, 5 grows after it
+        uint16_t dos_error;
+        const char* report;
+        int exit_code;
+    };
+    for (Failure f : {Failure{4, 7, "\r\nDOS memory-arena error\r\n", 255}, Failure{4, 9, "\r\nFar heap corrupt\r\n", 255},
+                      Failure{5, 7, "\r\nDOS memory-arena error\r\n", 255}}) {
+        SCOPED_TRACE(std::to_string(f.resize) + "/" + std::to_string(f.dos_error));
+        cases::Outcome outcome = run_on_sim(job(), [&f](sim::Machine& m) {
+            m.faults.push_back({.call = sim::Call::resize_block, .at = f.resize, .dos_error = f.dos_error});
+        });
+        EXPECT_EQ(outcome.exit_code, f.exit_code);
+        EXPECT_EQ(outcome.out, f.report);
+    }
+}
+
+}  // namespace
