@@ -10,7 +10,7 @@
 #include "services/startup/taken_over_state.h"
 #include "services/strings/string_value.h"
 
-ProgramState program;
+TOOL_STATE ProgramState program;
 
 namespace {
 
