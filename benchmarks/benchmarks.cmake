@@ -1,0 +1,67 @@
+# Benchmarks: programs that print figures (size, memory left to the child, speed). They check
+# nothing and are not tests; `cmake --build BUILD --target benchmarks` builds and runs them all.
+#
+#   exe_size_bench        VORDAXIL.EXE's size and its parts, from the link map
+#   child_memory_bench    memory VORDAXIL leaves to its child, under DOSBox
+#   dosbox_speed_bench    VORDAXIL on a 1 MB batch file against TYPE, under DOSBox
+#   sim_speed_bench       the same file on the host over the simulated machine, against awk
+#   tools/bench-callgrind.sh   instructions per input byte of the last two
+
+if(NOT TARGET vordaxil_dosbox_harness OR NOT TARGET vordaxil_sim)
+    message(STATUS "benchmarks: left out (they need the DOSBox harness and the simulated machine)")
+    return()
+endif()
+
+set(VORDAXIL_BENCH_DIR ${CMAKE_CURRENT_LIST_DIR})
+set(VORDAXIL_BENCH_OUT ${CMAKE_BINARY_DIR}/benchmarks)
+
+# TICKS.COM, the timer the DOSBox speed benchmark runs between commands.
+find_program(VORDAXIL_BENCH_AS NAMES as DOC "GNU as for TICKS.COM")
+find_program(VORDAXIL_BENCH_LD NAMES ld DOC "GNU ld for TICKS.COM")
+set(VORDAXIL_BENCH_TICKS ${VORDAXIL_BENCH_OUT}/TICKS.COM)
+add_custom_command(
+    OUTPUT ${VORDAXIL_BENCH_TICKS}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${VORDAXIL_BENCH_OUT}
+    COMMAND ${VORDAXIL_BENCH_AS} --32 -o ${VORDAXIL_BENCH_OUT}/ticks.o ${VORDAXIL_BENCH_DIR}/ticks.S
+    COMMAND ${VORDAXIL_BENCH_LD} -m elf_i386 -T ${CMAKE_SOURCE_DIR}/tools/dosbox/com.ld
+            -o ${VORDAXIL_BENCH_TICKS} ${VORDAXIL_BENCH_OUT}/ticks.o
+    DEPENDS ${VORDAXIL_BENCH_DIR}/ticks.S ${CMAKE_SOURCE_DIR}/tools/dosbox/com.ld
+    COMMENT "DOS: TICKS.COM"
+    VERBATIM)
+add_custom_target(vordaxil_bench_ticks DEPENDS ${VORDAXIL_BENCH_TICKS})
+
+add_library(vordaxil_bench_support STATIC EXCLUDE_FROM_ALL ${VORDAXIL_BENCH_DIR}/bench_support.cpp)
+target_include_directories(vordaxil_bench_support PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_options(vordaxil_bench_support PRIVATE -Wall -Wextra)
+target_compile_definitions(vordaxil_bench_support PRIVATE
+    VORDAXIL_BENCH_EXE="${CMAKE_BINARY_DIR}/VORDAXIL.EXE"
+    VORDAXIL_BENCH_MAP="${CMAKE_BINARY_DIR}/vordaxil_dos/VORDAXIL.map"
+    VORDAXIL_BENCH_CHILD="${CMAKE_BINARY_DIR}/dosbox_tools/CHILD.COM"
+    VORDAXIL_BENCH_TICKS="${VORDAXIL_BENCH_TICKS}")
+
+foreach(bench IN ITEMS exe_size_bench child_memory_bench dosbox_speed_bench sim_speed_bench)
+    add_executable(${bench} EXCLUDE_FROM_ALL ${VORDAXIL_BENCH_DIR}/${bench}.cpp)
+    target_link_libraries(${bench} PRIVATE vordaxil_bench_support)
+    target_compile_options(${bench} PRIVATE -Wall -Wextra)
+endforeach()
+target_link_libraries(child_memory_bench PRIVATE vordaxil_dosbox_harness)
+target_link_libraries(sim_speed_bench PRIVATE vordaxil_sim)
+target_compile_definitions(sim_speed_bench PRIVATE
+    VORDAXIL_BENCH_AWK="${VORDAXIL_BENCH_DIR}/extract_section.awk"
+    VORDAXIL_BENCH_BUILD_TYPE="${CMAKE_BUILD_TYPE}")
+
+add_custom_target(benchmarks
+    COMMAND exe_size_bench
+    COMMAND child_memory_bench
+    COMMAND dosbox_speed_bench
+    COMMAND sim_speed_bench
+    COMMAND ${CMAKE_SOURCE_DIR}/tools/bench-callgrind.sh $<TARGET_FILE:sim_speed_bench>
+            ${VORDAXIL_BENCH_DIR}/extract_section.awk
+    DEPENDS exe_size_bench child_memory_bench dosbox_speed_bench sim_speed_bench
+            vordaxil_bench_ticks vordaxil_dosbox_programs
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    USES_TERMINAL
+    VERBATIM)
+if(TARGET vordaxil_exe)
+    add_dependencies(benchmarks vordaxil_exe)
+endif()
