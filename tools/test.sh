@@ -6,4 +6,5 @@ cd "$(dirname "$0")/.."
 tools/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$(nproc)"
+cmake --build build --target release
 ctest --test-dir build --output-on-failure -j"$(nproc)"
