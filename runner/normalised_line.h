@@ -5,6 +5,7 @@
 #include "services/strings/string_value.h"
 
 inline void normalise_line(StringValue& target, const StringValue& line) {
-    string_upper(target, line);
-    string_trim(target, target);
+    // Trimmed first, then upper-cased where it stands: one copy of the line, not two.
+    string_trim(target, line);
+    string_upper(target, target);
 }

@@ -216,11 +216,37 @@ struct LineGatherer {
         if (held == kLineWorkAreaSize) join();
         scratch.line[held++] = byte;
     }
+    void add_run(const uint8_t* bytes, uint16_t count) {
+        while (count != 0) {
+            if (held == kLineWorkAreaSize) join();
+            uint16_t piece = static_cast<uint16_t>(kLineWorkAreaSize - held);
+            if (piece > count) piece = count;
+            bytes_copy(scratch.line + held, bytes, piece);
+            held = static_cast<uint16_t>(held + piece);
+            bytes += piece;
+            count = static_cast<uint16_t>(count - piece);
+        }
+    }
     void join() {
         if (held != 0) string_append(line, scratch.line, held);
         held = 0;
     }
 };
+
+// The bytes that follow in the buffer up to the next one with a rule of its own (CR, LF, NUL,
+// a disk file's Ctrl-Z), taken in one go: most of a line needs no byte-by-byte handling.
+void take_plain_run(ChannelRecord& c, LineGatherer& gathered) {
+    if (!has(c, flag::more_data)) return;
+    const bool disk = !has(c, flag::character_device);
+    uint16_t end = c.position;
+    while (end < c.bytes_held) {
+        uint8_t byte = c.buffer[end];
+        if (byte == kCarriageReturn || byte == kLineFeed || byte == kNul || (byte == kCtrlZ && disk)) break;
+        ++end;
+    }
+    gathered.add_run(c.buffer + c.position, static_cast<uint16_t>(end - c.position));
+    c.position = end;
+}
 
 // A record left behind by a critical error in an earlier close all: closed unchecked, dropped.
 void drop_abandoned_record() {
@@ -360,7 +386,10 @@ SERVICE_ENTRY void channel_read_line(uint16_t number, StringValue& line) {
             }
             continue;
         }
-        if (byte != kNul) gathered.add(static_cast<uint8_t>(byte));
+        if (byte != kNul) {
+            gathered.add(static_cast<uint8_t>(byte));
+            take_plain_run(c, gathered);
+        }
         byte = read_byte(c);
     }
     gathered.join();
