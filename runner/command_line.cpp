@@ -9,10 +9,10 @@
 namespace {
 
 // The command tail area: offsets 81h to FFh of the program segment prefix, 127 bytes with the
-// closing carriage return. Reading never goes past it; a tail without its carriage return ends
-// with the area.
+// closing carriage return, so at most 126 characters. Reading never goes past them: a tail
+// without its carriage return ends at offset FEh.
 constexpr uint16_t kTailStart = 0x81;
-constexpr uint16_t kTailEnd = 0x100;
+constexpr uint16_t kTailEnd = 0xFF;
 
 void read_argument_text() {
     uint8_t text[kTailEnd - kTailStart];

@@ -4,6 +4,7 @@
 
 #include "tests/dosbox/dosbox_machine.h"
 #include "tests/sim_harness.h"
+#include "tests/win32/wine_machine.h"
 
 namespace cases {
 
@@ -114,6 +115,22 @@ void check_rows_on_dosbox(const std::vector<Row>& rows) {
     std::vector<Outcome> outcomes = run_on_dosbox(runs, DosboxOptions{});
     ASSERT_EQ(outcomes.size(), runs.size());
     for (size_t i = 0; i < runs.size(); ++i) check_outcome(*chosen[i], outcomes[i], "dosbox");
+}
+
+void check_rows_on_wine(const std::vector<Row>& rows) {
+    std::vector<const Row*> chosen;
+    std::vector<Case> runs;
+    for (const Row& row : rows)
+        if (row.run.machines & on_wine) {
+            chosen.push_back(&row);
+            runs.push_back(row.run);
+        }
+    if (runs.empty()) return;
+    std::string why;
+    if (!wine_available(&why)) GTEST_SKIP() << why;
+    std::vector<Outcome> outcomes = run_on_wine(runs);
+    ASSERT_EQ(outcomes.size(), runs.size());
+    for (size_t i = 0; i < runs.size(); ++i) check_outcome(*chosen[i], outcomes[i], "wine");
 }
 
 std::string child_tail_for(const std::string& command_text) {

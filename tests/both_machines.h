@@ -40,6 +40,9 @@ void check_rows_on_sim(const std::vector<Row>& rows);
 // Runs every row that DOSBox can express, all in one DOSBox start, and checks it. Skips the test
 // when DOSBox or the DOS programs are not there.
 void check_rows_on_dosbox(const std::vector<Row>& rows);
+// Runs every row marked on_wine through the Windows program under Wine and checks it. Skips the
+// test when Wine or the Windows programs are not there.
+void check_rows_on_wine(const std::vector<Row>& rows);
 
 // The command tail DOS hands a child for a command text: count, "/C " and the text, CR.
 std::string child_tail_for(const std::string& command_text);

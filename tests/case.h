@@ -12,7 +12,8 @@
 
 namespace cases {
 
-enum Machines : uint8_t { on_sim = 1, on_dosbox = 2, on_both = 3 };
+// on_both: the two DOS machines; on_wine: the Windows program under Wine (tests/win32).
+enum Machines : uint8_t { on_sim = 1, on_dosbox = 2, on_both = 3, on_wine = 4, on_all = 7 };
 
 struct File {
     std::string path;   // on drive C:, from the root, upper case 8.3: "MYBAT.BAT", "DIR\\X.BAT"
@@ -22,7 +23,7 @@ struct File {
 
 struct Case {
     std::string name;               // printed when the case fails
-    Machines machines = on_both;
+    Machines machines = on_all;
     std::string tail;               // the command tail bytes at PSP:81h, without the closing CR
                                     // (e.g. " MYBAT[NAME]"); the harness adds the CR
     std::vector<File> files;        // laid on C: before the run

@@ -20,7 +20,7 @@ struct Split {
     const char* typed;
     const char* file;  // where the name leads, "" when the open must refuse it
     const char* tag;   // the tag line that must be found
-    Machines machines = on_both;
+    Machines machines = on_all;
 };
 
 // The split of the argument text, row by row.
@@ -79,6 +79,7 @@ std::vector<Row> split_rows() {
 
 TEST(CommandLine, SplitOnSim) { check_rows_on_sim(split_rows()); }
 TEST(CommandLine, SplitInDosbox) { check_rows_on_dosbox(split_rows()); }
+TEST(CommandLine, SplitOnWine) { check_rows_on_wine(split_rows()); }
 
 }  // namespace
 }  // namespace cases

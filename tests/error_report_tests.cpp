@@ -195,7 +195,8 @@ std::vector<cases::Row> missing_file_rows() {
     std::vector<cases::Row> rows;
     rows.push_back({Case{.name = "missing batch file, redirected", .tail = " NOSUCH[X]"},
                     {.exit_code = 53, .out = full_report("File not found"), .vectors_unchanged = true}});
-    Case console{.name = "missing batch file, on the console: key wait", .tail = " NOSUCH[X]"};
+    // The screen is recorded on the DOS machines only; the console under Wine has its own test.
+    Case console{.name = "missing batch file, on the console: key wait", .machines = cases::on_both, .tail = " NOSUCH[X]"};
     console.stdout_redirected = false;
     console.keys = "k";
     rows.push_back({console,
@@ -212,5 +213,6 @@ std::vector<cases::Row> missing_file_rows() {
 
 TEST(ErrorReport, MissingBatchFileOnSim) { cases::check_rows_on_sim(missing_file_rows()); }
 TEST(ErrorReport, MissingBatchFileInDosbox) { cases::check_rows_on_dosbox(missing_file_rows()); }
+TEST(ErrorReport, MissingBatchFileOnWine) { cases::check_rows_on_wine(missing_file_rows()); }
 
 }  // namespace

@@ -18,7 +18,7 @@ struct Refusal {
     const char* tail;
     int error;
     const char* text;
-    Machines machines = on_both;
+    Machines machines = on_all;
 };
 
 std::vector<Row> refusal_rows() {
@@ -54,6 +54,7 @@ std::vector<Row> refusal_rows() {
 
 TEST(OpenErrors, OnSim) { check_rows_on_sim(refusal_rows()); }
 TEST(OpenErrors, InDosbox) { check_rows_on_dosbox(refusal_rows()); }
+TEST(OpenErrors, OnWine) { check_rows_on_wine(refusal_rows()); }
 
 }  // namespace
 }  // namespace cases

@@ -56,6 +56,7 @@ std::vector<Row> byte_rows() {
 
 TEST(ScriptBytes, OnSim) { check_rows_on_sim(byte_rows()); }
 TEST(ScriptBytes, InDosbox) { check_rows_on_dosbox(byte_rows()); }
+TEST(ScriptBytes, OnWine) { check_rows_on_wine(byte_rows()); }
 
 }  // namespace
 }  // namespace cases

@@ -19,7 +19,7 @@ struct Job {
     std::optional<std::string> command_text;             // none: nothing launched
     int exit_code = 0;
     std::string out = "";
-    Machines machines = on_both;
+    Machines machines = on_all;
 };
 
 const std::string kPast = "\r\nInput past end of file in module VORDAXIL at address ????:????\r\n";
@@ -140,13 +140,13 @@ std::vector<Row> comspec_rows() {
         return run;
     };
     std::vector<Row> rows;
-    rows.push_back({job("COMSPEC naming a missing file", {"COMSPEC=C:\\NONE.COM"}, on_both),
+    rows.push_back({job("COMSPEC naming a missing file", {"COMSPEC=C:\\NONE.COM"}, on_all),
                     {.exit_code = 5, .out = refused, .child_tails = std::vector<std::string>{}}});
     rows.push_back({job("a lower-case comspec does not count", {"comspec=C:\\CHILD.COM", "COMSPEC=C:\\NONE.COM"}, on_sim),
                     {.exit_code = 5, .out = refused}});
-    rows.push_back({job("COMSPEC is used with its blanks", {"COMSPEC= C:\\CHILD.COM"}, on_both),
+    rows.push_back({job("COMSPEC is used with its blanks", {"COMSPEC= C:\\CHILD.COM"}, on_all),
                     {.exit_code = 5, .out = refused}});
-    rows.push_back({job("the script's batch file and the script file are one file", {kChild}, on_both), {}});
+    rows.push_back({job("the script's batch file and the script file are one file", {kChild}, on_all), {}});
     rows.back().run.tail = " C:\\X.BAT\\..\\VORDAX.OUT[RUN]";
     rows.back().run.files = {{"VORDAX.OUT", crlf_lines({"[RUN]", "I=P", "O=Q", "s"})}};
     rows.back().expect = {.exit_code = 55,
@@ -157,10 +157,13 @@ std::vector<Row> comspec_rows() {
 
 TEST(SectionAndLaunch, JobsOnSim) { check_rows_on_sim(job_rows()); }
 TEST(SectionAndLaunch, JobsInDosbox) { check_rows_on_dosbox(job_rows()); }
+TEST(SectionAndLaunch, JobsOnWine) { check_rows_on_wine(job_rows()); }
 TEST(SectionAndLaunch, CommandTextLimitOnSim) { check_rows_on_sim(limit_rows()); }
 TEST(SectionAndLaunch, CommandTextLimitInDosbox) { check_rows_on_dosbox(limit_rows()); }
+TEST(SectionAndLaunch, CommandTextLimitOnWine) { check_rows_on_wine(limit_rows()); }
 TEST(SectionAndLaunch, InterpreterOnSim) { check_rows_on_sim(comspec_rows()); }
 TEST(SectionAndLaunch, InterpreterInDosbox) { check_rows_on_dosbox(comspec_rows()); }
+TEST(SectionAndLaunch, InterpreterOnWine) { check_rows_on_wine(comspec_rows()); }
 
 }  // namespace
 }  // namespace cases

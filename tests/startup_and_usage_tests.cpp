@@ -15,7 +15,8 @@ std::vector<Row> startup_rows() {
 
     add({.name = "empty tail: usage screen", .tail = ""}, {.out = kUsage, .vectors_unchanged = true});
     add({.name = "blanks only: usage screen", .tail = "    "}, {.out = kUsage});
-    add({.name = "BREAK ON survives a normal end", .tail = "", .break_on = true},
+    // DOS's version and Ctrl-Break state can be set before a run on the DOS machines only.
+    add({.name = "BREAK ON survives a normal end", .machines = on_both, .tail = "", .break_on = true},
         {.out = kUsage, .vectors_unchanged = true, .break_after = 1});
     add({.name = "BREAK OFF survives a normal end", .tail = "", .break_on = false},
         {.out = kUsage, .break_after = 0});
@@ -25,9 +26,9 @@ std::vector<Row> startup_rows() {
     add({.name = "NO87 of blanks prints nothing", .tail = "", .env = {"NO87=   "}}, {.out = kUsage});
     add({.name = "lower-case no87 does not count", .machines = on_sim, .tail = "", .env = {"no87=x"}},
         {.out = kUsage});
-    add({.name = "DOS 2.00 is refused", .tail = "", .dos_major = 2, .dos_minor = 0, .break_on = true},
+    add({.name = "DOS 2.00 is refused", .machines = on_both, .tail = "", .dos_major = 2, .dos_minor = 0, .break_on = true},
         {.exit_code = 255, .out = kOldDos, .vectors_unchanged = true, .break_after = 1});
-    add({.name = "DOS 2.10 is accepted", .tail = "", .dos_major = 2, .dos_minor = 10}, {.out = kUsage});
+    add({.name = "DOS 2.10 is accepted", .machines = on_both, .tail = "", .dos_major = 2, .dos_minor = 10}, {.out = kUsage});
     add({.name = "DOS 1 ends at once", .machines = on_sim, .tail = "", .dos_major = 1, .dos_minor = 0},
         {.exit_code = std::nullopt, .out = "", .vectors_unchanged = true});
     return rows;
@@ -35,6 +36,7 @@ std::vector<Row> startup_rows() {
 
 TEST(StartupAndUsage, OnSim) { check_rows_on_sim(startup_rows()); }
 TEST(StartupAndUsage, InDosbox) { check_rows_on_dosbox(startup_rows()); }
+TEST(StartupAndUsage, OnWine) { check_rows_on_wine(startup_rows()); }
 
 }  // namespace
 }  // namespace cases

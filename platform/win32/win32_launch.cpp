@@ -1,0 +1,121 @@
+// Load and execute (4B00h) and the child's result (4Dh) with CreateProcess.
+//
+// The program is the one the tool names (COMSPEC: cmd.exe on Windows); its command line is the
+// program's name, quoted, a blank and the command tail of the parameter block, as the child
+// would find it in its PSP: the bytes the count byte counts, up to the CR, in the OEM code
+// page. The child shares the console and inherits the standard handles; the tool waits for it.
+#include <string.h>
+
+#include "platform/machine.h"
+#include "platform/win32/win32_internal.h"
+
+namespace {
+
+constexpr uint16_t kProgramNameLimit = 128;
+constexpr uint8_t kTailLimit = 127;
+constexpr DWORD kEndedByBreak = 0xC000013A;  // STATUS_CONTROL_C_EXIT
+
+uint16_t child_result = 0;
+
+// The bytes of a far ASCIIZ string, at most `limit`.
+int far_string(machine::FarPtr from, char* bytes, int limit) {
+    int n = 0;
+    while (n < limit) {
+        uint8_t byte = machine::peek8({static_cast<uint16_t>(from.offset + n), from.segment});
+        if (byte == 0) break;
+        bytes[n++] = static_cast<char>(byte);
+    }
+    return n;
+}
+
+// The environment of a block the tool built itself (not used by the tool, which passes 0: the
+// child then gets the process's own environment, as DOS gives a copy of the parent's).
+wchar_t* environment_from(uint16_t segment, wchar_t* wide, int room) {
+    int at = 0;
+    uint16_t offset = 0;
+    while (machine::peek8({offset, segment}) != 0 && offset < win32::kEnvironmentLimit) {
+        char bytes[1024];
+        int n = 0;
+        while (n < int(sizeof bytes) && machine::peek8({offset, segment}) != 0) {
+            bytes[n++] = static_cast<char>(machine::peek8({offset, segment}));
+            ++offset;
+        }
+        ++offset;
+        if (at + n + 2 >= room) break;
+        at += win32::oem_to_wide(bytes, n, wide + at, room - at) + 1;
+    }
+    wide[at] = 0;
+    return wide;
+}
+
+}  // namespace
+
+namespace machine {
+
+DosResult dos_exec(FarPtr program, const ExecBlock* block) {
+    char name[kProgramNameLimit + 1];
+    int name_length = far_string(program, name, kProgramNameLimit);
+    if (name_length == 0) return win32::fail_dos(2);
+    wchar_t application[MAX_PATH + 1];
+    win32::oem_to_wide(name, name_length, application, MAX_PATH + 1);
+
+    char tail[kTailLimit + 1];
+    uint8_t count = peek8(block->command_tail);
+    if (count > kTailLimit) count = kTailLimit;
+    int tail_length = 0;
+    while (tail_length < count) {
+        uint8_t byte = peek8({static_cast<uint16_t>(block->command_tail.offset + 1 + tail_length),
+                              block->command_tail.segment});
+        if (byte == 0x0D) break;
+        tail[tail_length++] = static_cast<char>(byte);
+    }
+
+    // "program" tail: the child parses its own name off the front, as every Windows program does.
+    wchar_t line[MAX_PATH + kTailLimit + 8];
+    int at = 0;
+    line[at++] = L'"';
+    wcscpy(line + at, application);
+    at += static_cast<int>(wcslen(application));
+    line[at++] = L'"';
+    line[at++] = L' ';
+    at += win32::oem_to_wide(tail, tail_length, line + at, kTailLimit + 2);
+    line[at] = 0;
+
+    static wchar_t environment[win32::kEnvironmentLimit];
+    void* child_environment = nullptr;
+    DWORD flags = 0;
+    if (block->environment != 0) {
+        child_environment = environment_from(block->environment, environment, win32::kEnvironmentLimit);
+        flags |= CREATE_UNICODE_ENVIRONMENT;
+    }
+
+    // The standard handles go to the child as they are.
+    STARTUPINFOW startup;
+    memset(&startup, 0, sizeof startup);
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    const DWORD standard[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    HANDLE* slots[] = {&startup.hStdInput, &startup.hStdOutput, &startup.hStdError};
+    for (int i = 0; i < 3; ++i) {
+        HANDLE h = GetStdHandle(standard[i]);
+        if (h != nullptr && h != INVALID_HANDLE_VALUE) SetHandleInformation(h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+        *slots[i] = h;
+    }
+
+    PROCESS_INFORMATION child;
+    if (!CreateProcessW(application, line, nullptr, nullptr, TRUE, flags, child_environment, nullptr, &startup,
+                        &child))
+        return win32::fail_with(GetLastError(), false);
+    WaitForSingleObject(child.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(child.hProcess, &code);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    // AH 0: a normal end; a child that Ctrl+C or Ctrl+Break ended is AH 1, as DOS tells it.
+    child_result = code == kEndedByBreak ? 0x0100 : static_cast<uint16_t>(code & 0xFF);
+    return {false, 0};
+}
+
+uint16_t dos_child_result() { return child_result; }
+
+}  // namespace machine

@@ -1,0 +1,201 @@
+// The process: its entry, the PSP and the environment block the tool reads, DOS's version,
+// Ctrl-Break, memory blocks and the ends.
+#include <string.h>
+
+#include "platform/machine.h"
+#include "platform/win32/win32_internal.h"
+
+namespace {
+
+constexpr uint16_t kPspTopOfMemory = 0x02;
+constexpr uint16_t kPspEnvironment = 0x2C;
+constexpr uint16_t kPspTail = 0x80;
+constexpr uint8_t kTailTextLimit = 126;  // the tail area is 127 bytes, its CR included
+
+// --- the command tail --------------------------------------------------------------------------
+
+// The arguments after the program's name, as Windows gave the whole command line: the name is
+// one word, quoted or not (the rule Windows itself applies to it), and the blanks after it go.
+// A tab stays: DOS hands a program everything after its name, and the tool takes a tab for text.
+const wchar_t* arguments_of(const wchar_t* line) {
+    const wchar_t* p = line;
+    if (*p == L'"') {
+        ++p;
+        while (*p && *p != L'"') ++p;
+        if (*p) ++p;
+    } else {
+        while (*p && *p != L' ' && *p != L'\t') ++p;
+    }
+    while (*p == L' ') ++p;
+    return p;
+}
+
+// --- Ctrl-Break ----------------------------------------------------------------------------------
+
+// DOS's Ctrl-Break checking state. Windows has no such state; what it has is whether a Ctrl+C
+// or Ctrl+Break ends the process. State 0 (the tool's own while it runs, and DOS's default)
+// ignores both; state 1 lets Windows end the process as it ends any console program. A child
+// never inherits a handler routine, so it handles both normally whatever the state.
+uint8_t break_state = 0;
+
+BOOL WINAPI ignore_break(DWORD event) {
+    return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+}
+
+// --- the divide trap ------------------------------------------------------------------------------
+
+// A divide error reaches the tool's trap entry while vector 00h holds it, as on DOS.
+LONG CALLBACK divide_error(EXCEPTION_POINTERS* info) {
+    DWORD code = info->ExceptionRecord->ExceptionCode;
+    if (code != EXCEPTION_INT_DIVIDE_BY_ZERO && code != EXCEPTION_INT_OVERFLOW) return EXCEPTION_CONTINUE_SEARCH;
+    machine::FarPtr vector = machine::dos_get_vector(code == EXCEPTION_INT_OVERFLOW ? 0x04 : 0x00);
+    if (code == EXCEPTION_INT_OVERFLOW && vector == machine::handler_address(machine::Handler::overflow_trap))
+        tool::overflow_trap();
+    if (code == EXCEPTION_INT_DIVIDE_BY_ZERO && vector == machine::handler_address(machine::Handler::divide_trap))
+        tool::divide_trap();
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+// The vectors as a BIOS and DOS leave them: each one pointing into the BIOS segment.
+void build_vector_table() {
+    for (int n = 0; n < 256; ++n)
+        machine::dos_set_vector(static_cast<uint8_t>(n),
+                                {static_cast<uint16_t>(n * 4), win32::kBiosVectorSegment});
+}
+
+void build_bios_areas() {
+    *win32::linear({0xFFFE, 0xF000}) = 0xFF;  // the model byte of a PC
+}
+
+}  // namespace
+
+namespace win32 {
+
+void build_psp() {
+    uint8_t* psp = linear({0, kPspSegment});
+    psp[0] = 0xCD;  // INT 20h, as every PSP begins
+    psp[1] = 0x20;
+    psp[kPspTopOfMemory] = static_cast<uint8_t>(kMemoryTop);
+    psp[kPspTopOfMemory + 1] = static_cast<uint8_t>(kMemoryTop >> 8);
+    psp[kPspEnvironment] = static_cast<uint8_t>(kEnvironmentSegment);
+    psp[kPspEnvironment + 1] = static_cast<uint8_t>(kEnvironmentSegment >> 8);
+
+    // As DOS builds the tail of a program started from its prompt: a blank and the arguments,
+    // in the OEM code page, closed by CR; nothing but CR when there are no arguments.
+    const wchar_t* arguments = arguments_of(GetCommandLineW());
+    char text[kTailTextLimit + 8];
+    int length = 0;
+    if (*arguments) {
+        text[0] = ' ';
+        length = 1 + wide_to_oem(arguments, static_cast<int>(wcslen(arguments)), text + 1, sizeof text - 1);
+        if (length > kTailTextLimit) length = kTailTextLimit;
+    }
+    uint8_t* tail = psp + kPspTail;
+    tail[0] = static_cast<uint8_t>(length);
+    memcpy(tail + 1, text, length);
+    tail[1 + length] = 0x0D;
+}
+
+// The environment block as DOS lays it: the strings, an empty one, the count 1 and the
+// program's name. Windows' own "=C:" strings (per-drive folders) stay out: DOS has no such
+// strings. Names are upper-cased: Windows keeps "ComSpec" and "Path" in mixed case but finds
+// them in any case, DOS finds a name only in the case it was set in, and DOS's SET upper-cases.
+void build_environment() {
+    uint8_t* block = linear({0, kEnvironmentSegment});
+    uint32_t at = 0;
+    const uint32_t room = kEnvironmentLimit - 128;  // keeps the program's name within the limit
+    wchar_t* strings = GetEnvironmentStringsW();
+    for (const wchar_t* s = strings; s && *s; s += wcslen(s) + 1) {
+        if (*s == L'=') continue;
+        char bytes[4096];
+        int n = wide_to_oem(s, static_cast<int>(wcslen(s)), bytes, sizeof bytes);
+        if (n <= 0 || at + n + 1 > room) continue;
+        bool in_name = true;
+        for (int i = 0; i < n; ++i) {
+            char c = bytes[i];
+            if (c == '=') in_name = false;
+            if (in_name && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            block[at++] = static_cast<uint8_t>(c);
+        }
+        block[at++] = 0;
+    }
+    if (strings) FreeEnvironmentStringsW(strings);
+    block[at++] = 0;
+    block[at++] = 1;
+    block[at++] = 0;
+    wchar_t module[MAX_PATH];
+    DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
+    char name[MAX_PATH * 2];
+    int n = wide_to_oem(module, static_cast<int>(length), name, 120);
+    memcpy(block + at, name, n > 0 ? n : 0);
+    block[at + (n > 0 ? n : 0)] = 0;
+}
+
+int oem_to_wide(const char* bytes, int count, wchar_t* wide, int room) {
+    int n = count ? MultiByteToWideChar(CP_OEMCP, 0, bytes, count, wide, room - 1) : 0;
+    wide[n > 0 ? n : 0] = 0;
+    return n;
+}
+
+int wide_to_oem(const wchar_t* wide, int count, char* bytes, int room) {
+    if (count == 0) return 0;
+    int n = WideCharToMultiByte(CP_OEMCP, 0, wide, count, bytes, room, nullptr, nullptr);
+    return n > 0 ? n : 0;
+}
+
+}  // namespace win32
+
+int main() {
+    SetConsoleCtrlHandler(ignore_break, TRUE);
+    AddVectoredExceptionHandler(1, divide_error);
+    build_vector_table();
+    build_bios_areas();
+    win32::build_psp();
+    win32::build_environment();
+    win32::files_setup();
+    win32::console_setup();
+    tool::tool_entry();
+}
+
+namespace machine {
+
+// A fixed 5.00: the tool's behaviour follows the DOS version, and Windows is no DOS version.
+DosVersion dos_version() { return {5, 0}; }
+
+uint8_t dos_get_break() { return break_state; }
+
+void dos_set_break(uint8_t state) {
+    uint8_t wanted = state ? 1 : 0;
+    if (wanted == break_state) return;
+    break_state = wanted;
+    SetConsoleCtrlHandler(ignore_break, wanted == 0);
+}
+
+// Memory blocks: the process's memory is Windows' to manage. A block is answered as DOS answers
+// for a program loaded at the PSP with conventional memory up to kMemoryTop and nothing above
+// it: any size that fits succeeds, a larger one fails with 8 and the largest size.
+ResizeResult dos_resize_block(uint16_t segment, uint16_t paragraphs) {
+    if (segment != win32::kPspSegment) {
+        win32::set_extended_error(9);
+        return {true, 9, 0};
+    }
+    uint16_t largest = static_cast<uint16_t>(win32::kMemoryTop - win32::kPspSegment);
+    if (paragraphs > largest) {
+        win32::set_extended_error(8);
+        return {true, 8, largest};
+    }
+    return {false, 0, 0};
+}
+
+// 0Dh: every write went to Windows at once, there is nothing to drop.
+void dos_disk_reset() {}
+
+[[noreturn]] void dos_terminate(uint8_t exit_code) { ExitProcess(exit_code); }
+
+// Never reached with the version fixed at 5.00; ends as DOS 1 would, without an exit code.
+[[noreturn]] void dos1_terminate() { ExitProcess(0); }
+
+// 80-column colour display, no coprocessor: the tool does no floating-point work.
+uint16_t bios_equipment_list() { return 0x0020; }
+
+}  // namespace machine
