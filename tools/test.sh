@@ -8,3 +8,7 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$(nproc)"
 cmake --build build --target release
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+# Reliability: a short soak in DOSBox, the fuzz targets briefly, the sim tests under sanitizers.
+tools/soak.sh 50
+tools/fuzz.sh 30
+tools/sanitize.sh

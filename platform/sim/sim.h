@@ -329,6 +329,7 @@ RunResult run_tool();
 RunResult run_in_tool(const std::function<void()>& body);
 
 // Ends the current run from inside a platform call: End::failure with the reason.
-[[noreturn]] void refuse(const std::string& why);
+// A literal: nothing built for it would be freed, as the run is left by a long jump.
+[[noreturn]] void refuse(const char* why);
 
 }  // namespace sim

@@ -130,7 +130,7 @@ void count_step() {
     longjmp(*m.exit_jump, 1);
 }
 
-[[noreturn]] void refuse(const std::string& why) { end_run(End::failure, why.c_str()); }
+[[noreturn]] void refuse(const char* why) { end_run(End::failure, why); }
 [[noreturn]] void refuse_hang(const char* why) { end_run(End::hang, why); }
 
 RunResult run_body(const std::function<void()>& body) {

@@ -19,12 +19,13 @@ struct Entry {
     uint16_t capacity;   // bytes that follow the header
 };
 
-struct Block {
+constexpr uint16_t kAlign = alignof(Entry);
+
+// As aligned as an entry, so that a record placed after its header is aligned for pointers.
+struct alignas(kAlign) Block {
     uint16_t size;  // the whole block, header included
     uint16_t in_use;
 };
-
-constexpr uint16_t kAlign = alignof(Entry);
 
 struct Area {
     uint8_t* begin;
@@ -44,6 +45,10 @@ uint32_t room() { return static_cast<uint32_t>(area.floor - area.free); }
 }  // namespace
 
 void string_area_setup(uint16_t begin, uint16_t end) {
+    if (end < begin || end - begin < entry_size(0)) raise_error(error::out_of_memory);
+    // Both ends on the alignment of entries and blocks.
+    begin = rounded(begin);
+    end = static_cast<uint16_t>(end & ~(kAlign - 1));
     if (end < begin || end - begin < entry_size(0)) raise_error(error::out_of_memory);
     area.begin = machine::near_pointer(begin);
     area.free = area.begin;
@@ -71,7 +76,7 @@ uint16_t string_area_compact() {
 }
 
 void string_area_set_end(uint16_t end) {
-    uint8_t* new_end = machine::near_pointer(end);
+    uint8_t* new_end = machine::near_pointer(static_cast<uint16_t>(end & ~(kAlign - 1)));
     // Blocks never move, so the end only moves while none is taken.
     if (area.floor != area.end || new_end < area.free) raise_error(error::internal_string_area);
     area.end = new_end;

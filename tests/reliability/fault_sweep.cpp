@@ -1,0 +1,591 @@
+// Every fault at every call: each representative run is first made clean, with the machine
+// recording every platform call; then it is made again once for every call that can fail and
+// every way that call can fail, the fault transient and persistent. Each faulted run must end
+// the way the tool's error tables say, and leave the machine and the files sound.
+//
+// The expected error numbers come from the small tables below, written from the tool's rules
+// on their own, so that a mistake in the services' tables shows here instead of being copied.
+#include <stdio.h>
+#include <string.h>
+
+#include <array>
+#include <chrono>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/sim/sim.h"
+#include "tests/case.h"
+#include "tests/sim_harness.h"
+
+namespace {
+
+using sim::Call;
+using sim::FaultKind;
+
+// --- what a run is expected to end with ------------------------------------------------------
+
+enum class Ending : uint8_t {
+    clean,   // as the clean run: the fault is not one the tool reports
+    report,  // full-form reports of `number`, exit code `number`
+    brief,   // the short form of a start-up error, exit code 255
+};
+
+struct Expected {
+    Ending ending = Ending::clean;
+    uint8_t number = 0;       // for report
+    const char* text = "";    // for brief
+    bool after_clean_report = false;  // the clean run's own first report comes first
+};
+
+Expected clean() { return {}; }
+Expected report(uint8_t number) { return {Ending::report, number, ""}; }
+Expected brief(const char* text) { return {Ending::brief, 0, text}; }
+
+constexpr char kArenaError[] = "DOS memory-arena error";
+constexpr char kFarHeapCorrupt[] = "Far heap corrupt";
+
+// The texts of the error numbers a failing DOS call can become.
+const std::map<uint8_t, const char*> kErrorTexts = {
+    {5, "Illegal function call"}, {7, "Out of memory"},       {24, "Device timeout"},
+    {25, "Device fault"},         {27, "Out of paper"},       {53, "File not found"},
+    {57, "Device I/O error"},     {61, "Disk full"},          {67, "Too many files"},
+    {68, "Device unavailable"},   {70, "Permission denied"},  {71, "Disk not ready"},
+    {72, "Disk-media error"},     {75, "Path/File access error"}, {76, "Path not found"},
+};
+
+// --- where a call was made, told from the clean run's log ------------------------------------
+
+enum class Site : uint8_t {
+    startup_shrink,        // 4Ah: the block cut to the data segment (result ignored)
+    startup_grow_all,      // 4Ah FFFFh (DOS refuses it with 8 and names the largest size)
+    startup_grow_largest,  // 4Ah with the largest size
+    console_test,          // 4400h on handle 0 or 1
+    channel_info,          // 4400h on a channel's handle
+    batch_directory,       // 47h for the batch file's full name
+    batch_open,            // 3Dh for reading
+    batch_read,            // 3Fh
+    batch_close,           // 3Eh of the batch file
+    script_open,           // 3Dh for writing
+    script_create,         // 3Ch when the script file is missing
+    script_create_close,   // 3Eh of the created file's handle
+    script_reopen,         // 3Dh for writing after the create
+    script_cut,            // 40h with a count of 0
+    script_write,          // 40h of the script's bytes
+    script_seek,           // 42h to the end, at close all
+    script_close,          // 3Eh of the script file
+    stdout_write,          // 40h on handle 1: the console writer's redirected route
+    launch_shrink,         // 4Ah before the child
+    exec,                  // 4B00h
+    launch_grow,           // 4Ah after the child
+    other,
+};
+
+const char* site_name(Site site) {
+    static const char* const names[] = {
+        "start-up shrink", "start-up grow FFFFh", "start-up grow largest", "console test",
+        "channel device info", "batch directory", "batch open", "batch read", "batch close",
+        "script open", "script create", "close after create", "script reopen", "script cut",
+        "script write", "script seek", "script close", "stdout write", "launch shrink", "exec",
+        "launch grow", "other"};
+    return names[static_cast<int>(site)];
+}
+
+std::vector<Site> classify(const std::vector<sim::CallRecord>& log) {
+    std::vector<Site> sites(log.size(), Site::other);
+    int resizes = 0;
+    bool launched = false, created = false;
+    uint32_t batch_handle = 0xFFFF;
+    for (size_t i = 0; i < log.size(); ++i) {
+        const sim::CallRecord& r = log[i];
+        Site& s = sites[i];
+        switch (r.call) {
+        case Call::resize_block:
+            ++resizes;
+            if (launched) s = Site::launch_grow;
+            else if (resizes == 1) s = Site::startup_shrink;
+            else if (r.args[1] == 0xFFFF) s = Site::startup_grow_all;
+            else if (resizes == 3) s = Site::startup_grow_largest;
+            else s = Site::launch_shrink;
+            break;
+        case Call::device_info: s = r.args[0] <= 1 ? Site::console_test : Site::channel_info; break;
+        case Call::current_directory: s = Site::batch_directory; break;
+        case Call::open:
+            s = r.args[0] == 0 ? Site::batch_open : created ? Site::script_reopen : Site::script_open;
+            break;
+        case Call::create: s = Site::script_create; created = true; break;
+        case Call::read: s = Site::batch_read; batch_handle = r.args[0]; break;
+        case Call::write:
+            s = r.args[0] == 1 ? Site::stdout_write : r.args[1] == 0 ? Site::script_cut : Site::script_write;
+            break;
+        case Call::seek: s = Site::script_seek; break;
+        case Call::close:
+            if (i > 0 && log[i - 1].call == Call::create) s = Site::script_create_close;
+            else s = r.args[0] == batch_handle ? Site::batch_close : Site::script_close;
+            break;
+        case Call::exec: s = Site::exec; launched = true; break;
+        default: break;
+        }
+    }
+    return sites;
+}
+
+// --- the ways a call can fail ----------------------------------------------------------------
+
+struct Way {
+    FaultKind kind;
+    uint16_t dos_error = 0;
+    uint16_t extended = 0;   // 0: the sim's own (the DOS error, or 13h + code)
+    uint8_t code = 0;        // critical error
+    bool character_device = false;
+    bool short_to_one_less = false;  // short write: count - 1 bytes, else none
+};
+
+constexpr uint16_t kSharing = 0x20, kLock = 0x21, kNoDirectoryEntry = 0x52;
+
+// The DOS errors the tool tells apart for each kind of call, and one it does not.
+std::vector<Way> dos_error_ways(Call call) {
+    auto dos = [](uint16_t e, uint16_t x = 0) { return Way{FaultKind::dos_error, e, x}; };
+    switch (call) {
+    case Call::resize_block: return {dos(7), dos(8), dos(9)};
+    case Call::device_info: return {dos(1), dos(6)};
+    case Call::current_directory: return {dos(15)};
+    case Call::open: return {dos(2), dos(3), dos(4), dos(5), dos(5, kSharing), dos(5, kLock), dos(12)};
+    case Call::create: return {dos(2), dos(3), dos(4), dos(5), dos(5, kNoDirectoryEntry)};
+    case Call::read: case Call::write: case Call::seek: case Call::close:
+        return {dos(5), dos(5, kSharing), dos(5, kLock), dos(6)};
+    case Call::exec: return {dos(2), dos(5), dos(8), dos(11)};
+    default: return {};
+    }
+}
+
+// Every critical error code of the table and one outside it, on a disk and on a character
+// device, and a sharing conflict behind a critical error.
+std::vector<Way> critical_ways() {
+    std::vector<Way> ways;
+    for (uint8_t code : {0x00, 0x01, 0x02, 0x03, 0x07, 0x09, 0x0A, 0x0C})
+        for (bool character : {false, true}) ways.push_back({FaultKind::critical_error, 0, 0, code, character});
+    ways.push_back({FaultKind::critical_error, 0, kSharing, 0x02, false});
+    ways.push_back({FaultKind::critical_error, 0, kLock, 0x02, true});
+    return ways;
+}
+
+bool reaches_device(Call call) {
+    switch (call) {
+    case Call::create: case Call::open: case Call::close: case Call::read: case Call::write:
+    case Call::seek: case Call::current_directory:
+        return true;
+    default:
+        // 4B00h gets none: while the child is loaded, vector 24h is the one the tool found,
+        // not the tool's handler, so DOS's own handler would answer.
+        return false;
+    }
+}
+
+std::vector<Way> ways_for(const sim::CallRecord& r) {
+    std::vector<Way> ways = dos_error_ways(r.call);
+    if (reaches_device(r.call))
+        for (const Way& w : critical_ways()) ways.push_back(w);
+    if (r.call == Call::write && r.args[1] > 0) {
+        ways.push_back({FaultKind::short_write});
+        if (r.args[1] > 1) ways.push_back({FaultKind::short_write, 0, 0, 0, false, true});
+    }
+    return ways;
+}
+
+std::string way_name(const Way& w) {
+    char text[80];
+    switch (w.kind) {
+    case FaultKind::dos_error: snprintf(text, sizeof text, "DOS error %u ext %02Xh", w.dos_error, w.extended); break;
+    case FaultKind::critical_error:
+        snprintf(text, sizeof text, "critical %02Xh on a %s ext %02Xh", w.code,
+                 w.character_device ? "character device" : "disk", w.extended);
+        break;
+    case FaultKind::short_write: snprintf(text, sizeof text, "short write%s", w.short_to_one_less ? " by one" : " of none"); break;
+    }
+    return text;
+}
+
+// --- the expected ends -----------------------------------------------------------------------
+
+// Interrupt 24h: a sharing conflict first (DOS 3 and later tell it), then the code.
+uint8_t critical_number(uint8_t code, bool character_device, uint16_t extended, bool dos3) {
+    if (dos3 && (extended == kSharing || extended == kLock)) return 70;
+    switch (code) {
+    case 0x00: return 70;
+    case 0x01: return 68;
+    case 0x09: return 27;
+    case 0x0A: return 25;
+    case 0x02: return character_device ? 24 : 71;
+    case 0x07: return character_device ? 57 : 72;
+    default: return 57;
+    }
+}
+
+// A transfer on a disk file: a sharing conflict is 70, everything else 75.
+uint8_t disk_transfer(const Way& w, bool dos3) {
+    bool conflict = dos3 && w.dos_error == 5 && (w.extended == kSharing || w.extended == kLock);
+    return conflict ? 70 : 75;
+}
+
+// The 3Dh table; `writing` picks its right column.
+uint8_t open_number(const Way& w, bool writing, bool dos3) {
+    switch (w.dos_error) {
+    case 2: return 53;  // (for writing, only the reopen's 2 gets here)
+    case 3: return 76;
+    case 5: return disk_transfer(w, dos3);
+    default: return writing ? 67 : 53;
+    }
+}
+
+// How the first faulted call itself ends the run; nullopt when the tool goes on as in the
+// clean run (the fault is not one it reports), so that a persistent fault is decided by the
+// next call of the same kind.
+struct Context {
+    bool dos3;              // DOS 3.0 or later: the extended error is read
+    bool script_read_only;  // C:\VORDAX.OUT exists and is read-only
+};
+
+std::optional<Expected> site_outcome(Site site, const Way& w, bool persistent, const Context& context) {
+    const bool dos3 = context.dos3;
+    if (w.kind == FaultKind::critical_error) {
+        uint16_t extended = w.extended ? w.extended : static_cast<uint16_t>(0x13 + w.code);
+        return report(critical_number(w.code, w.character_device, extended, dos3));
+    }
+    if (w.kind == FaultKind::short_write) {
+        if (site == Site::script_write) return report(61);
+        return std::nullopt;  // standard output: a short write is not reported
+    }
+    const uint16_t e = w.dos_error;
+    switch (site) {
+    case Site::startup_shrink: return std::nullopt;
+    case Site::startup_grow_all:
+        if (e == 8) return std::nullopt;  // DOS's own answer: the largest size is asked next
+        return brief(e == 7 ? kArenaError : kFarHeapCorrupt);
+    case Site::startup_grow_largest: return brief(e == 9 ? kFarHeapCorrupt : kArenaError);
+    case Site::console_test: case Site::channel_info: return std::nullopt;
+    case Site::batch_directory: return report(68);
+    case Site::batch_open: return report(open_number(w, false, dos3));
+    case Site::script_open:
+        // 2 sends the open to the create; DOS refuses to create over a read-only file (5).
+        if (e == 2 && context.script_read_only) return report(dos3 ? 75 : 67);
+        if (e == 2) return persistent ? std::optional<Expected>(report(53)) : std::nullopt;  // the reopen fails too
+        return report(open_number(w, true, dos3));
+    case Site::script_create:
+        if (e == 2) return report(53);
+        if (e == 5 && dos3 && w.extended != kNoDirectoryEntry) return report(75);
+        return report(67);
+    case Site::script_create_close: return std::nullopt;
+    case Site::script_reopen:  // only 5 goes by the open's table
+        if (e == 2) return report(53);
+        if (e == 5) return report(disk_transfer(w, dos3));
+        return report(67);
+    case Site::batch_read: case Site::batch_close: case Site::script_cut: case Site::script_write:
+    case Site::script_seek: case Site::script_close:
+        return report(disk_transfer(w, dos3));
+    case Site::stdout_write: return std::nullopt;
+    case Site::launch_shrink: return brief(e == 7 ? kArenaError : kFarHeapCorrupt);
+    case Site::exec: return report(e == 8 ? 7 : 5);
+    case Site::launch_grow:
+        if (e == 8) return persistent ? std::optional<Expected>(report(7)) : std::nullopt;
+        return brief(e == 7 ? kArenaError : kFarHeapCorrupt);
+    case Site::other: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// The run's expected end for a fault first firing at log[at].
+Expected expected_end(const std::vector<sim::CallRecord>& log, const std::vector<Site>& sites, size_t at,
+                      const Way& w, bool persistent, const Context& context) {
+    if (std::optional<Expected> e = site_outcome(sites[at], w, persistent, context)) return *e;
+    if (!persistent) return clean();
+    for (size_t i = at + 1; i < log.size(); ++i) {
+        if (log[i].call != log[at].call) continue;
+        if (w.kind == FaultKind::short_write && log[i].args[1] == 0) continue;
+        if (std::optional<Expected> e = site_outcome(sites[i], w, persistent, context)) return *e;
+    }
+    return clean();
+}
+
+// --- the representative runs -----------------------------------------------------------------
+
+std::string crlf(const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + "\r\n";
+    return bytes;
+}
+
+std::vector<std::string> long_script() {
+    std::vector<std::string> lines = {"[RUN]", "INTERPRETER=CHILD", "OPTIONS=/E7"};
+    for (int k = 0; k < 150; ++k) {
+        char line[64];
+        snprintf(line, sizeof line, "echo script line %03d \tof a long script, %s", k, k % 7 ? "x" : "");
+        lines.push_back(line);
+    }
+    lines.push_back("");
+    lines.push_back("[ENDSCRIPT]");
+    lines.push_back("not copied");
+    return lines;
+}
+
+const std::string kOldScript = "an older script\r\n";
+
+struct Scenario {
+    const char* name;
+    cases::Case run;
+};
+
+std::vector<Scenario> scenarios() {
+    auto job = [](const char* tail, std::vector<cases::File> files) {
+        cases::Case c;
+        c.tail = tail;
+        c.env = {"COMSPEC=C:\\CHILD.COM"};
+        c.files = std::move(files);
+        c.break_on = true;
+        return c;
+    };
+    const std::string batch = crlf(long_script());
+    std::vector<Scenario> list;
+    list.push_back({"usage screen", job("", {})});
+    list.push_back({"quiet end: no such section", job(" B[NONE]", {{"B.BAT", crlf({"[RUN]", "I=X", "O=Y", "s"})}})});
+    list.push_back({"quiet end: header without =",
+                    job(" B[RUN]", {{"B.BAT", crlf({"[RUN]", "I=X", "NO EQUALS", "s"})}, {"VORDAX.OUT", kOldScript}})});
+    list.push_back({"whole job, script file new", job(" b[run]", {{"B.BAT", batch}})});
+    list.push_back({"whole job over an older script file",
+                    job(" B[RUN]", {{"B.BAT", batch}, {"VORDAX.OUT", kOldScript}})});
+    Scenario dos2{"whole job under DOS 2.11", job(" B[RUN]", {{"B.BAT", batch}})};
+    dos2.run.dos_major = 2;
+    dos2.run.dos_minor = 11;
+    list.push_back(dos2);
+    list.push_back({"error: batch file missing", job(" NONE[RUN]", {})});
+    list.push_back({"error: script file read-only",
+                    job(" B[RUN]", {{"B.BAT", crlf({"[RUN]", "I=X", "O=Y", "s"})}, {"VORDAX.OUT", kOldScript, true}})});
+    Scenario missing{"error: COMSPEC names no file", job(" B[RUN]", {{"B.BAT", crlf({"[RUN]", "I=X", "O=Y", "s"})}})};
+    missing.run.env = {"COMSPEC=C:\\NONE.COM"};
+    list.push_back(missing);
+    return list;
+}
+
+// --- one run and its checks ------------------------------------------------------------------
+
+struct RunRecord {
+    sim::RunResult result;
+    std::string out;
+    std::optional<std::string> batch, script;
+    std::vector<std::string> child_tails;  // the command tails the children received
+    std::array<machine::FarPtr, 256> vectors_before{}, vectors_after{};
+    uint8_t break_before = 0, break_after = 0;
+    bool interrupts_enabled = true;
+    bool vector_changed_with_interrupts = false;
+    uint32_t fired = 0;  // times the fault was injected
+    std::vector<sim::CallRecord> log;
+};
+
+std::optional<std::string> file_bytes(const char* path) {
+    const sim::FileNode* node = sim::machine().node(path);
+    if (!node) return std::nullopt;
+    return node->bytes;
+}
+
+RunRecord run_once(const cases::Case& c, const sim::Fault* fault, bool keep_log) {
+    sim::load_case(c);
+    sim::Machine& m = sim::machine();
+    m.log_calls = keep_log;
+    if (fault) m.faults.push_back(*fault);
+    RunRecord r;
+    for (int n = 0; n < 256; ++n) r.vectors_before[n] = m.vector(static_cast<uint8_t>(n));
+    r.break_before = m.break_state;
+    r.result = sim::run_tool();
+    r.out = m.stdout_bytes;
+    r.batch = file_bytes("C:\\B.BAT");
+    r.script = file_bytes("C:\\VORDAX.OUT");
+    for (int n = 0; n < 256; ++n) r.vectors_after[n] = m.vector(static_cast<uint8_t>(n));
+    r.break_after = m.break_state;
+    for (const sim::ChildRun& child : m.children) r.child_tails.push_back(child.context.psp_tail);
+    r.interrupts_enabled = m.interrupts_enabled;
+    for (const sim::VectorChange& v : m.vector_changes) r.vector_changed_with_interrupts |= v.interrupts_enabled;
+    if (fault) r.fired = m.faults[0].fired;
+    if (keep_log) r.log = std::move(m.log);
+    return r;
+}
+
+constexpr char kReportMiddle[] = " in module VORDAXIL at address ";
+
+// The numbers of the full-form reports in the output, in order; false when a report's text is
+// not one of the table's or its form is wrong.
+bool read_reports(const std::string& out, std::vector<std::string>& texts, std::string& why) {
+    size_t from = 0;
+    for (;;) {
+        size_t middle = out.find(kReportMiddle, from);
+        if (middle == std::string::npos) return true;
+        size_t begin = out.rfind("\r\n", middle);
+        size_t address = middle + strlen(kReportMiddle);
+        if (begin == std::string::npos || out.size() < address + 11 || out[address + 4] != ':' ||
+            out.compare(address + 9, 2, "\r\n") != 0) {
+            why = "a report of the wrong form";
+            return false;
+        }
+        for (size_t k = 0; k < 9; ++k)
+            if (k != 4 && !strchr("0123456789ABCDEF", out[address + k])) {
+                why = "a step address that is not 4 and 4 hexadecimal digits";
+                return false;
+            }
+        texts.push_back(out.substr(begin + 2, middle - begin - 2));
+        from = address + 11;
+    }
+}
+
+// Reports in a clean run's output (there is one in the error scenarios).
+size_t read_reports_count(const RunRecord& r) {
+    std::vector<std::string> texts;
+    std::string why;
+    read_reports(r.out, texts, why);
+    return texts.size();
+}
+
+std::string check(const RunRecord& clean_run, const RunRecord& r, const Expected& e,
+                  const std::optional<std::string>& script_before, const std::optional<std::string>& batch_before) {
+    if (r.result.end == sim::End::hang) return "hung: " + r.result.failure;
+    if (r.result.end != sim::End::terminated) return "did not end through 4Ch: " + r.result.failure;
+
+    std::vector<std::string> reports;
+    std::string why;
+    if (!read_reports(r.out, reports, why)) return why;
+    int expected_exit = clean_run.result.exit_code;
+    bool gives_back = true;
+    switch (e.ending) {
+    case Ending::clean:
+        if (reports.size() != read_reports_count(clean_run)) return "a report where the tool should have gone on";
+        if (r.script != clean_run.script) return "the script file differs from the clean run's";
+        if (r.child_tails != clean_run.child_tails) return "the children differ from the clean run's";
+        break;
+    case Ending::report: {
+        const char* text = kErrorTexts.at(e.number);
+        size_t first = 0;
+        if (e.after_clean_report) {
+            std::vector<std::string> clean_reports;
+            read_reports(clean_run.out, clean_reports, why);
+            if (reports.empty() || reports[0] != clean_reports.at(0))
+                return "the clean run's report does not come first";
+            first = 1;
+        }
+        if (reports.size() <= first) return std::string("no report; expected \"") + text + "\"";
+        for (size_t k = first; k < reports.size(); ++k)
+            if (reports[k] != text) return "report \"" + reports[k] + "\"; expected \"" + text + "\"";
+        expected_exit = e.number;
+        break;
+    }
+    case Ending::brief: {
+        std::string tail = std::string("\r\n") + e.text + "\r\n";
+        if (!reports.empty()) return "a full-form report for a start-up error";
+        if (r.out.size() < tail.size() || r.out.compare(r.out.size() - tail.size(), tail.size(), tail) != 0)
+            return std::string("output does not end with \"") + e.text + "\"";
+        expected_exit = 255;
+        gives_back = false;
+        break;
+    }
+    }
+    if (r.result.exit_code != expected_exit)
+        return "exit code " + std::to_string(r.result.exit_code) + ", expected " + std::to_string(expected_exit);
+
+    // The short end gives back only the traps' vectors; DOS itself puts 24h back.
+    for (int n = 0; n < 256; ++n) {
+        if (!gives_back && n != 0x00 && n != 0x04 && n != 0x24) continue;
+        if (!(r.vectors_after[n] == clean_run.vectors_before[n])) {
+            char text[64];
+            snprintf(text, sizeof text, "vector %02Xh not given back", n);
+            return text;
+        }
+    }
+    if (gives_back && r.break_after != clean_run.break_before) return "Ctrl-Break state not given back";
+    if (!r.interrupts_enabled) return "interrupts left disabled";
+    if (r.vector_changed_with_interrupts) return "a vector changed with interrupts enabled";
+
+    if (r.batch != batch_before) return "the batch file changed";
+    if (r.script != script_before) {
+        const std::string clean_script = clean_run.script.value_or("");
+        if (!r.script || clean_script.compare(0, r.script->size(), *r.script) != 0 ||
+            r.script->size() > clean_script.size())
+            return "the script file holds neither its old bytes nor a prefix of the clean script";
+    }
+    return "";
+}
+
+int sweep() {
+    auto started = std::chrono::steady_clock::now();
+    uint64_t runs = 0, faults = 0, broken = 0;
+    size_t sites_tried = 0;
+    for (const Scenario& scenario : scenarios()) {
+        const cases::Case& c = scenario.run;
+        sim::load_case(c);
+        const std::optional<std::string> batch_before = file_bytes("C:\\B.BAT");
+        const std::optional<std::string> script_before = file_bytes("C:\\VORDAX.OUT");
+        RunRecord clean_run = run_once(c, nullptr, true);
+        ++runs;
+        std::string problem = check(clean_run, clean_run, clean(), script_before, batch_before);
+        if (problem.empty() && clean_run.result.end != sim::End::terminated) problem = "clean run did not end";
+        if (!problem.empty()) {
+            printf("BROKEN  %s, clean run: %s\n", scenario.name, problem.c_str());
+            ++broken;
+            continue;
+        }
+        const std::vector<sim::CallRecord>& log = clean_run.log;
+        const std::vector<Site> sites = classify(log);
+        Context context{c.dos_major >= 3, false};
+        for (const cases::File& f : c.files) context.script_read_only |= f.path == "VORDAX.OUT" && f.read_only;
+        // Calls from the clean run's own report on belong to its end: a fault there adds a
+        // report of its own after the clean one.
+        size_t report_starts = log.size();
+        for (size_t i = 0; i < log.size() && report_starts == log.size(); ++i)
+            if (log[i].call == Call::direct_output) report_starts = i;
+        std::map<Call, uint32_t> ordinal;
+        size_t scenario_sites = 0, scenario_broken = 0;
+        for (size_t i = 0; i < log.size(); ++i) {
+            const sim::CallRecord& record = log[i];
+            if (!sim::call_can_fail(record.call)) continue;
+            uint32_t at = ++ordinal[record.call];
+            ++scenario_sites;
+            for (const Way& w : ways_for(record)) {
+                for (bool persistent : {false, true}) {
+                    sim::Fault fault;
+                    fault.call = record.call;
+                    fault.at = at;
+                    fault.persistent = persistent;
+                    fault.kind = w.kind;
+                    fault.dos_error = w.dos_error;
+                    fault.extended_error = w.extended;
+                    fault.critical_code = w.code;
+                    fault.character_device = w.character_device;
+                    fault.short_count = w.short_to_one_less ? static_cast<uint16_t>(record.args[1] - 1) : 0;
+                    Expected e = expected_end(log, sites, i, w, persistent, context);
+                    e.after_clean_report = i > report_starts;
+                    RunRecord r = run_once(c, &fault, false);
+                    ++runs;
+                    ++faults;
+                    std::string why = r.fired ? check(clean_run, r, e, script_before, batch_before)
+                                              : "the fault never fired";
+                    if (why.empty()) continue;
+                    ++broken;
+                    if (++scenario_broken <= 12)
+                        printf("BROKEN  %s: %s call %u (%s, log entry %zu), %s, %s: %s\n", scenario.name,
+                               sim::call_name(record.call), at, site_name(sites[i]), i, way_name(w).c_str(),
+                               persistent ? "persistent" : "transient", why.c_str());
+                }
+            }
+        }
+        sites_tried += scenario_sites;
+        printf("%-40s %5zu calls logged, %4zu can fail, %4zu broken\n", scenario.name, log.size(), scenario_sites,
+               scenario_broken);
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    printf("fault sweep: %llu runs, %zu call sites, %llu faults tried, %llu broke an invariant (%.1f s)\n",
+           static_cast<unsigned long long>(runs), sites_tried, static_cast<unsigned long long>(faults),
+           static_cast<unsigned long long>(broken), seconds);
+    return broken == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main() { return sweep(); }

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets in fuzz/ (the core and the simulated machine with clang, libFuzzer,
+# AddressSanitizer and UndefinedBehaviorSanitizer) and runs each for a bounded time, seeded from
+# fuzz/corpus/<target>/. Prints executions, coverage and crashes per target; fails on a crash.
+#
+#   tools/fuzz.sh [seconds per target, default 30]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-30}"
+build=build-fuzz
+cxx=clang++-14
+command -v "$cxx" >/dev/null || cxx=clang++
+# Alignment is not checked here: the string area hands out blocks on even offsets (all a 16-bit
+# machine needs), which the host's 8-byte pointers in a channel record do not meet. That finding
+# is tools/sanitize.sh's to show; here it would stop every run that opens a channel.
+flags=(-std=gnu++17 -O1 -g -fno-exceptions -fno-omit-frame-pointer -I.
+       -fsanitize=address,undefined -fno-sanitize=alignment -fno-sanitize-recover=all)
+mkdir -p "$build/obj" "$build/artifacts"
+
+# The core and the sim, compiled once for every target, in parallel; an object is compiled again
+# when its source or any header is newer.
+sources=(runner/*.cpp services/*/*.cpp platform/sim/*.cpp)
+objects=()
+for s in "${sources[@]}"; do objects+=("$build/obj/$(echo "$s" | tr / _).o"); done
+export build cxx FLAGS="${flags[*]}"
+printf '%s\n' "${sources[@]}" | xargs -P "$(nproc)" -I{} bash -c '
+    flags=($FLAGS); source=$1; object="$build/obj/$(echo "$source" | tr / _).o"
+    if [ ! -f "$object" ] || [ "$source" -nt "$object" ] ||
+       [ -n "$(find runner services platform -name "*.h" -newer "$object" -print -quit)" ]; then
+        "$cxx" "${flags[@]}" -fsanitize=fuzzer-no-link -c "$source" -o "$object" || exit 255
+    fi' _ {}
+
+total_crashes=0
+printf '%-16s %12s %8s %8s %8s\n' target executions coverage features crashes > "$build/summary.txt"
+for target_source in fuzz/*_fuzz.cpp; do
+    target=$(basename "$target_source" .cpp)
+    "$cxx" "${flags[@]}" -fsanitize=fuzzer "$target_source" "${objects[@]}" -o "$build/$target"
+    corpus="$build/corpus/$target"
+    mkdir -p "$corpus"
+    seeds=()
+    [ -d "fuzz/corpus/$target" ] && seeds=("fuzz/corpus/$target")
+    log="$build/$target.log"
+    status=0
+    "$build/$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 -print_final_stats=1 \
+        -artifact_prefix="$build/artifacts/$target-" "$corpus" "${seeds[@]}" \
+        >"$log" 2>&1 || status=$?
+    executions=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
+    coverage=$(grep -E '^#[0-9]+' "$log" | tail -1 | grep -o 'cov: [0-9]*' | grep -o '[0-9]*' || true)
+    features=$(grep -E '^#[0-9]+' "$log" | tail -1 | grep -o 'ft: [0-9]*' | grep -o '[0-9]*' || true)
+    crashes=0
+    if [ "$status" -ne 0 ]; then
+        crashes=1
+        echo "--- $target failed (status $status); its log, $log, ends:" >&2
+        tail -30 "$log" >&2
+    fi
+    total_crashes=$((total_crashes + crashes))
+    printf '%-16s %12s %8s %8s %8s\n' "$target" "${executions:-?}" "${coverage:-?}" "${features:-?}" "$crashes" >> "$build/summary.txt"
+done
+cat "$build/summary.txt"
+echo "fuzzing: $seconds s per target, $total_crashes crashes"
+[ "$total_crashes" -eq 0 ]
