@@ -216,6 +216,10 @@ namespace tool {
 // stack in place. Never returns: every way out ends in dos_terminate or dos1_terminate.
 [[noreturn]] void tool_entry();
 
+// From the start-up divide handler, on the tool's own stack: a divide error where no step of the
+// tool divides.
+[[noreturn]] void startup_divide_fault();
+
 // From the interrupt 00h and 04h handlers, on the tool's own stack.
 [[noreturn]] void divide_trap();
 [[noreturn]] void overflow_trap();

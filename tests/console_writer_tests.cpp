@@ -326,6 +326,7 @@ TEST(ConsoleRedirected, BytesOneWriteEach) {
         {"an empty string is a line end", {""}, "\r\n"},
         {"lines each ended by CR LF", {"ONE", "TWO"}, "ONE\r\nTWO\r\n"},
         {"CR and LF in a string become CR LF, a tab stays", {"A\rB\nC\tD"}, "A\r\nB\r\nC\tD\r\n"},
+        {"CR LF in a string stays one line end", {"A\r\nB"}, "A\r\nB\r\n"},
         {"nothing wraps", {repeat(200, 'W')}, repeat(200, 'W') + "\r\n"},
         {"other bytes pass unchanged", {"\x07\x1B\xFF"}, "\x07\x1B\xFF\r\n"},
     };

@@ -53,6 +53,7 @@ TEST(ErrorReport, FullFormOfEveryNumberTheToolRaises) {
         {255, "Unprintable error", 255},
         // An internal error: full form, exit code 255.
         {0x9000, "String space corrupt", 255},
+        {0x9001, "Unprintable error", 255},
     };
     for (const Report& r : kReports) {
         SCOPED_TRACE(r.number);
@@ -91,6 +92,15 @@ TEST(ErrorReport, TrapsRaiseTheirErrors) {
     run = sim::run_in_tool([] { tool::overflow_trap(); });
     EXPECT_EQ(run.exit_code, 6);
     EXPECT_TRUE(sim::machine().stdout_bytes.find("Overflow") != std::string::npos);
+    // Under the start-up divide handler no step divides: the tool is broken, and ends at once
+    // with vector 00h as it found it.
+    sim::reset();
+    sim::machine().stdout_to_file();
+    machine::FarPtr found = sim::machine().vector(0);
+    run = sim::run_in_tool([] { tool::startup_divide_fault(); });
+    EXPECT_EQ(run.exit_code, 255);
+    EXPECT_EQ(sim::machine().stdout_bytes, "");
+    EXPECT_TRUE(sim::machine().vector(0) == found);
 }
 
 // The key wait comes only when standard input and standard output are both the console, and

@@ -46,12 +46,6 @@ FarPtr dos_get_vector(uint8_t number) {
 }
 
 void dos_set_vector(uint8_t number, FarPtr handler) {
-    // The start-up divide handler ends the program; it gives back what it replaced first.
-    if (number == 0 && handler == handler_address(Handler::startup_divide)) {
-        const FarPtr found = dos_get_vector(0);
-        dos_platform::vordaxil_divide_vector_found[0] = found.offset;
-        dos_platform::vordaxil_divide_vector_found[1] = found.segment;
-    }
     InterruptRegisters r = registers_with_ax(0x2500 | number);
     r.dx = handler.offset;
     r.ds = handler.segment;

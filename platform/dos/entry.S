@@ -152,23 +152,7 @@ exec_saved_esp:
 // Interrupt entries. None of them returns.
 // ---------------------------------------------------------------------------------------------
 
-// Divide error while only the start-up divide handler is in place (no step of the tool divides
-// then, so the tool is broken): vector 00h gets back what was there before the handler took it
-// over, and the program ends as after an internal error. Returning would repeat the division.
-    .section .text.vordaxil_startup_divide_entry, "ax", @progbits
-    .globl  vordaxil_startup_divide_entry
-vordaxil_startup_divide_entry:
-    LOAD_DATA_SEGMENT %ax
-    movw    %ax, %ds
-    movw    vordaxil_divide_vector_found, %dx
-    movw    vordaxil_divide_vector_found + 2, %ax
-    movw    %ax, %ds
-    movw    $0x2500, %ax
-    int     $0x21
-    movw    $0x4CFF, %ax
-    int     $0x21
-
-// The traps and the critical-error handler continue in C++ on a private stack in the data
+// The start-up divide handler, the traps and the critical-error handler continue in C++ on a private stack in the data
 // segment, with DS = ES = SS = the data segment, DF clear and interrupts enabled (the key wait
 // of a report needs the keyboard). Whatever was on the stack before is abandoned, DOS's own
 // frames included.
@@ -182,6 +166,14 @@ vordaxil_startup_divide_entry:
     cld
     sti
 .endm
+
+// Divide error while only the start-up divide handler is in place: no step of the tool divides
+// then, so the tool is broken; returning would repeat the division.
+    .section .text.vordaxil_startup_divide_entry, "ax", @progbits
+    .globl  vordaxil_startup_divide_entry
+vordaxil_startup_divide_entry:
+    ENTER_TOOL_STACK
+    calll   vordaxil_startup_divide
 
     .section .text.vordaxil_divide_trap_entry, "ax", @progbits
     .globl  vordaxil_divide_trap_entry

@@ -34,8 +34,6 @@ inline void interrupt_10h(InterruptRegisters& r) { vordaxil_interrupt_10(&r); }
 inline void interrupt_11h(InterruptRegisters& r) { vordaxil_interrupt_11(&r); }
 inline void interrupt_21h(InterruptRegisters& r) { vordaxil_interrupt_21(&r); }
 
-// Where the start-up divide handler puts vector 00h back before it ends the program.
-extern "C" uint16_t vordaxil_divide_vector_found[2];
 // The PSP segment, stored by the program entry before anything else runs.
 extern "C" uint16_t vordaxil_psp_segment;
 

@@ -11,16 +11,12 @@ void vordaxil_critical_error_entry();
 }
 
 // Entered from entry.S on the private trap stack; arguments as 32-bit stack slots.
+ASSEMBLY_LINKAGE void vordaxil_startup_divide [[noreturn]] () { tool::startup_divide_fault(); }
 ASSEMBLY_LINKAGE void vordaxil_divide_trap [[noreturn]] () { tool::divide_trap(); }
 ASSEMBLY_LINKAGE void vordaxil_overflow_trap [[noreturn]] () { tool::overflow_trap(); }
 ASSEMBLY_LINKAGE void vordaxil_critical_error [[noreturn]] (uint32_t code, uint32_t character_device) {
     tool::critical_error(static_cast<uint8_t>(code), character_device != 0);
 }
-
-namespace dos_platform {
-// Vector 00h as it was when the start-up divide handler last took it over.
-uint16_t vordaxil_divide_vector_found[2] = {0, 0};
-}  // namespace dos_platform
 
 namespace machine {
 

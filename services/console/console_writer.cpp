@@ -119,6 +119,7 @@ void redirected_line_end() {
 void redirected_bytes(const uint8_t* bytes, uint16_t length) {
     for (uint16_t i = 0; i < length; ++i) {
         uint8_t byte = bytes[i];
+        if (byte == kLineFeed && i > 0 && bytes[i - 1] == kCarriageReturn) continue;  // CR LF is one line end
         if (byte == kCarriageReturn || byte == kLineFeed) {
             redirected_line_end();
         } else {

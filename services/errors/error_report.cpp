@@ -32,12 +32,11 @@ void put_hex_word(uint16_t value) {
     for (int shift = 12; shift >= 0; shift -= 4) put(static_cast<uint8_t>(kDigits[(value >> shift) & 0xF]));
 }
 
+// Run-time error n has message 1000h + n, an internal error its own number; either falls back
+// to "Unprintable error" when the catalogue has no text for it.
 uint16_t message_number_of(uint16_t error_number) {
-    if (error_number >= 1 && error_number <= 255) {
-        uint16_t number = static_cast<uint16_t>(message::run_time_base + error_number);
-        return message_text(number) ? number : message::unprintable_error;
-    }
-    return error_number;
+    uint16_t number = error_number <= 255 ? static_cast<uint16_t>(message::run_time_base + error_number) : error_number;
+    return message_text(number) ? number : message::unprintable_error;
 }
 
 }  // namespace

@@ -60,6 +60,18 @@ void end_after_report(uint8_t exit_code) {
     give_back_and_terminate(exit_code);
 }
 
+namespace tool {
+
+// No step divides while the start-up divide handler is in place, so a divide error under it
+// means the tool itself is broken: vector 00h gets back what the handler replaced, and the
+// program ends as after an internal error, without a report (the services may be half set up).
+void startup_divide_fault() {
+    give_back_divide_found();
+    machine::dos_terminate(exit_code::internal_error);
+}
+
+}  // namespace tool
+
 void end_after_startup_error() {
     channels_close_all_at_end();
     if (taken_over.traps_taken) {

@@ -44,7 +44,8 @@ uint32_t room() { return static_cast<uint32_t>(area.floor - area.free); }
 
 }  // namespace
 
-void string_area_setup(uint16_t begin, uint16_t end) {
+SERVICE_ENTRY void string_area_setup(uint16_t begin, uint16_t end) {
+    NOTE_STEP();
     if (end < begin || end - begin < entry_size(0)) raise_error(error::out_of_memory);
     // Both ends on the alignment of entries and blocks.
     begin = rounded(begin);
