@@ -9,6 +9,7 @@
 // logged nor open to faults, as it is not the tool's doing.
 #include <string.h>
 
+#include "platform/hosted/filename_parse.h"
 #include "platform/machine.h"
 #include "platform/sim/sim.h"
 #include "platform/sim/sim_internal.h"
@@ -19,48 +20,6 @@ using sim::ChildContext;
 using sim::Machine;
 
 Machine& m() { return sim::machine(); }
-
-// --- 29h -------------------------------------------------------------------------------------
-
-uint8_t upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 0x20) : c; }
-
-// Characters that end a file name field.
-bool terminator(uint8_t c) {
-    if (c <= 0x20) return true;  // control characters, blank
-    return strchr(".\"/\\[]<>|:;,=+", c) != nullptr;
-}
-
-// Delimiters that option bit 0 skips once.
-bool one_time_delimiter(uint8_t c) { return c != 0 && strchr(":.;,=+", c) != nullptr; }
-
-const uint8_t* skip_blanks(const uint8_t* p) {
-    while (*p == ' ' || *p == '\t') ++p;
-    return p;
-}
-
-// Fills a field from the text: '*' fills the rest with '?', characters beyond the field are
-// skipped up to the next terminator, a short name is padded with blanks. A field that must
-// not be taken (an absent name) is left as it is.
-const uint8_t* take_field(const uint8_t* p, uint8_t* field, int size, bool must, uint8_t& status) {
-    if (!must && terminator(upper(*p))) return p;
-    int i = 0;
-    for (;;) {
-        uint8_t c = upper(*p);
-        if (terminator(c)) {
-            while (i < size) field[i++] = ' ';
-            return p;
-        }
-        ++p;
-        if (i == size) continue;
-        if (c == '*') {
-            while (i < size) field[i++] = '?';
-            status |= 1;
-            continue;
-        }
-        field[i++] = c;
-        if (c == '?') status |= 1;
-    }
-}
 
 // --- the arena ------------------------------------------------------------------------------
 
@@ -204,32 +163,7 @@ namespace machine {
 ParseResult dos_parse_filename(const uint8_t* text, uint8_t* fcb, uint8_t option) {
     size_t length = strnlen(reinterpret_cast<const char*>(text), 128);
     sim::detail::begin_call(sim::Call::parse_filename, option, 0, 0, 0, text, length);
-    uint8_t status = 0;
-    if (!(option & 0x02)) fcb[0] = 0;
-    if (!(option & 0x04)) memset(fcb + 1, ' ', 8);
-    if (!(option & 0x08)) memset(fcb + 9, ' ', 3);
-    memset(fcb + 12, 0, 4);
-
-    const uint8_t* p = text;
-    if (option & 0x01) {
-        p = skip_blanks(p);
-        if (one_time_delimiter(*p)) ++p;
-    }
-    p = skip_blanks(p);
-    uint8_t first = upper(*p);
-    if (!terminator(first) && p[1] == ':') {
-        p += 2;
-        uint8_t drive = static_cast<uint8_t>(first - '@');
-        if (first >= 'A' && first <= 'Z' && m().drives[drive - 1].exists)
-            fcb[0] = drive;
-        else
-            status = 0xFF;
-    }
-    uint8_t wild = 0;
-    p = take_field(p, fcb + 1, 8, false, wild);
-    if (*p == '.') p = take_field(p + 1, fcb + 9, 3, true, wild);
-    if (status != 0xFF) status = wild;
-    return {status, p};
+    return hosted::parse_filename(text, fcb, option, [](uint8_t drive) { return m().drives[drive - 1].exists; });
 }
 
 DosResult dos_exec(FarPtr program, const ExecBlock* block) {
