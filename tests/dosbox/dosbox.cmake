@@ -23,7 +23,8 @@ foreach(program IN ITEMS runcase child)
 endforeach()
 add_custom_target(vordaxil_dosbox_programs ALL DEPENDS ${VORDAXIL_DOSBOX_PROGRAMS})
 
-add_library(vordaxil_dosbox_harness STATIC ${CMAKE_CURRENT_LIST_DIR}/dosbox_machine.cpp)
+add_library(vordaxil_dosbox_harness STATIC ${CMAKE_CURRENT_LIST_DIR}/dosbox_machine.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/case_folder.cpp)
 target_include_directories(vordaxil_dosbox_harness PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(vordaxil_dosbox_harness PRIVATE -Wall -Wextra)
 target_compile_definitions(vordaxil_dosbox_harness PRIVATE

@@ -19,6 +19,8 @@
 // ignores permissions; the flag is removed again before the folder is deleted.
 #include "tests/dosbox/dosbox_machine.h"
 
+#include "tests/dosbox/case_folder.h"
+
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -71,54 +73,6 @@ uint32_t dword_at(const std::string& bytes, size_t at) {
 void put_word(std::string& bytes, uint16_t value) {
     bytes += static_cast<char>(value & 0xFF);
     bytes += static_cast<char>(value >> 8);
-}
-
-std::optional<std::string> read_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool write_bytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
-}
-
-// A DOS name as the harness can lay it: upper case 8.3 parts separated by "\".
-bool is_dos_path(const std::string& path) {
-    static const std::string kSymbols = "!#$%&'()-@^_`{}~";
-    if (path.empty()) return false;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('\\', start);
-        if (end == std::string::npos) end = path.size();
-        std::string part = path.substr(start, end - start);
-        size_t dot = part.find('.');
-        std::string name = part.substr(0, dot);
-        std::string extension = dot == std::string::npos ? "" : part.substr(dot + 1);
-        if (name.empty() || name.size() > 8 || extension.size() > 3) return false;
-        if (dot != std::string::npos && extension.empty()) return false;
-        for (char c : name + extension) {
-            bool fits = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                        kSymbols.find(c) != std::string::npos;
-            if (!fits) return false;
-        }
-        start = end + 1;
-    }
-    return true;
-}
-
-fs::path host_path(const fs::path& drive, const std::string& dos_path) {
-    fs::path path = drive;
-    size_t start = 0;
-    while (start < dos_path.size()) {
-        size_t end = dos_path.find('\\', start);
-        if (end == std::string::npos) end = dos_path.size();
-        path /= dos_path.substr(start, end - start);
-        start = end + 1;
-    }
-    return path;
 }
 
 // Why DOSBox cannot carry the case out as written; empty when it can.
@@ -320,22 +274,6 @@ bool read_result(const Case& c, int n, const fs::path& d_drive, const fs::path& 
 void note_all(std::vector<Outcome>& outcomes, const std::string& why) {
     for (Outcome& outcome : outcomes)
         if (outcome.machine_error.empty()) outcome.machine_error = why;
-}
-
-bool program_on_path(const std::string& program) {
-    if (program.find('/') != std::string::npos) return access(program.c_str(), X_OK) == 0;
-    const char* path = getenv("PATH");
-    std::istringstream dirs(path ? path : "");
-    std::string dir;
-    while (std::getline(dirs, dir, ':'))
-        if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
-    return false;
-}
-
-std::string shell_quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
 }
 
 }  // namespace

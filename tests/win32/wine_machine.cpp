@@ -14,6 +14,8 @@
 // not stop a write that the host's permissions forbid.
 #include "tests/win32/wine_machine.h"
 
+#include "tests/dosbox/case_folder.h"
+
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/file.h>
@@ -41,62 +43,6 @@ const char kChildName[] = "CHILD.COM";
 std::string env_or(const char* name, const std::string& fallback) {
     const char* set = getenv(name);
     return set && *set ? set : fallback;
-}
-
-std::optional<std::string> read_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool write_bytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
-}
-
-std::string quoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-bool have_program(const std::string& name) {
-    return std::system(("command -v " + quoted(name) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// Upper case 8.3 parts separated by "\": the names the cases lay, as the tool names them.
-bool is_dos_path(const std::string& path) {
-    static const std::string kSymbols = "!#$%&'()-@^_`{}~";
-    if (path.empty()) return false;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('\\', start);
-        if (end == std::string::npos) end = path.size();
-        std::string part = path.substr(start, end - start);
-        size_t dot = part.find('.');
-        std::string name = part.substr(0, dot);
-        std::string extension = dot == std::string::npos ? "" : part.substr(dot + 1);
-        if (name.empty() || name.size() > 8 || extension.size() > 3) return false;
-        if (dot != std::string::npos && extension.empty()) return false;
-        for (char c : name + extension)
-            if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || kSymbols.find(c) != std::string::npos))
-                return false;
-        start = end + 1;
-    }
-    return true;
-}
-
-fs::path host_path(const fs::path& drive, const std::string& dos_path) {
-    fs::path path = drive;
-    size_t start = 0;
-    while (start < dos_path.size()) {
-        size_t end = dos_path.find('\\', start);
-        if (end == std::string::npos) end = dos_path.size();
-        path /= dos_path.substr(start, end - start);
-        start = end + 1;
-    }
-    return path;
 }
 
 // Why Wine cannot carry the case out as written; empty when it can.
@@ -152,7 +98,7 @@ std::string lay_case(const Case& c, const fs::path& drive, const WineOptions& op
     for (const File& file : c.files) {
         if (!file.read_only) continue;
         fs::path path = host_path(drive, file.path);
-        if (std::system(("chattr +i " + quoted(path.string()) + " 2>/dev/null").c_str()) != 0)
+        if (std::system(("chattr +i " + shell_quoted(path.string()) + " 2>/dev/null").c_str()) != 0)
             return "read-only files cannot be laid here (chattr +i failed)";
         immutable.push_back(path);
     }
@@ -193,7 +139,7 @@ struct PrefixLock {
 };
 
 std::string wine_environment(const fs::path& prefix) {
-    return "WINEPREFIX=" + quoted(prefix.string()) + " WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' ";
+    return "WINEPREFIX=" + shell_quoted(prefix.string()) + " WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' ";
 }
 
 }  // namespace
@@ -215,7 +161,7 @@ std::string windows_path(const std::string& host) {
 }
 
 bool wine_available(std::string* why, const WineOptions& options) {
-    if (!have_program(options.wine)) {
+    if (!program_on_path(options.wine)) {
         *why = "wine is not installed (tools/install-deps.sh installs it)";
         return false;
     }
@@ -285,11 +231,11 @@ std::vector<Outcome> run_on_wine(const std::vector<Case>& table, const WineOptio
         fs::create_directory_symlink(drive, prefix / "dosdevices" / "c:", error);
 
         fs::path cwd = c.current_dir.empty() ? drive : host_path(drive, c.current_dir);
-        std::string command = "cd " + quoted(cwd.string()) + " && " + env + "timeout -k 5 " +
-                              std::to_string(options.time_limit_seconds) + " " + quoted(options.wine) + " " +
-                              quoted(options.runcase) + " " + quoted(windows_path(in.string())) + " " +
-                              quoted(exe) + " > " + quoted(out.string()) + " < " +
-                              quoted(c.stdin_redirected ? keys.string() : "/dev/null") + " 2>/dev/null";
+        std::string command = "cd " + shell_quoted(cwd.string()) + " && " + env + "timeout -k 5 " +
+                              std::to_string(options.time_limit_seconds) + " " + shell_quoted(options.wine) + " " +
+                              shell_quoted(options.runcase) + " " + shell_quoted(windows_path(in.string())) + " " +
+                              shell_quoted(exe) + " > " + shell_quoted(out.string()) + " < " +
+                              shell_quoted(c.stdin_redirected ? keys.string() : "/dev/null") + " 2>/dev/null";
         int status = std::system(command.c_str());
         int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         if (code == 124 || code == 137 || code < 0) {
@@ -308,7 +254,7 @@ std::vector<Outcome> run_on_wine(const std::vector<Case>& table, const WineOptio
     }
 
     std::system((env + "wineserver -k >/dev/null 2>&1").c_str());
-    for (const fs::path& path : immutable) std::system(("chattr -i " + quoted(path.string()) + " 2>/dev/null").c_str());
+    for (const fs::path& path : immutable) std::system(("chattr -i " + shell_quoted(path.string()) + " 2>/dev/null").c_str());
     if (options.keep_folder) {
         std::cerr << "wine run folder: " << folder << "\n";
     } else {
