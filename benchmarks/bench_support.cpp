@@ -145,7 +145,7 @@ bool copy_program(const std::string& from, const fs::path& to, std::string* why)
 bool dosbox_installed() { return on_path("dosbox") && on_path("timeout"); }
 
 DosboxRun run_dosbox(const fs::path& folder, const std::vector<std::string>& lines,
-                     const std::string& watched, int time_limit_seconds) {
+                     const std::string& watched, int time_limit_seconds, int record_size) {
     DosboxRun run;
     std::string batch = "@ECHO OFF\r\n";
     for (const std::string& line : lines) batch += line + "\r\n";
@@ -196,9 +196,10 @@ DosboxRun run_dosbox(const fs::path& folder, const std::vector<std::string>& lin
         struct stat info;
         off_t size = stat(watched_path.c_str(), &info) == 0 ? info.st_size : -1;
         if (size != last_size) {
-            if (size > 0)
-                run.watched_changes.push_back(
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            off_t before = last_size > 0 ? last_size : 0;
+            int events = size <= 0 ? 0 : record_size > 0 ? int((size - before) / record_size) : 1;
+            for (int i = 0; i < events; ++i) run.watched_changes.push_back(now);
             last_size = size;
         }
         if (!ended) std::this_thread::sleep_for(std::chrono::microseconds(100));

@@ -68,8 +68,10 @@ struct DosboxRun {
     double seconds = 0;                    // the whole start, host wall time
     std::vector<double> watched_changes;   // host seconds since the start, one per change
 };
+// With a record size, the watched file grows by whole records, and a growth by several records
+// between two looks counts as that many changes at the same moment.
 DosboxRun run_dosbox(const fs::path& folder, const std::vector<std::string>& lines,
-                     const std::string& watched, int time_limit_seconds);
+                     const std::string& watched, int time_limit_seconds, int record_size = 0);
 bool dosbox_installed();
 
 // Figures: "  name ........ value unit", so that the lines align.

@@ -60,15 +60,17 @@ int main() {
         lines.push_back("TICKS");
     }
     const size_t points = 2 + 2 * kRounds;
-    DosboxRun run = run_dosbox(c_drive.path(), lines, "TICKS.LOG", 120);
+    DosboxRun run = run_dosbox(c_drive.path(), lines, "TICKS.LOG", 120, 4);
     std::vector<uint32_t> ticks = ticks_of(read_file(c_drive.path() / "TICKS.LOG").value_or(""));
     std::optional<std::string> script = read_file(c_drive.path() / "VORDAX.OUT");
-    if (!run.ended || ticks.size() != points || run.watched_changes.size() != points) {
-        std::printf("  not measured: the DOSBox run left %zu of %zu tick records (%zu seen)\n",
-                    ticks.size(), points, run.watched_changes.size());
+    if (!run.ended || ticks.size() != points) {
+        std::printf("  not measured: the DOSBox run left %zu of %zu tick records\n", ticks.size(), points);
         return 1;
     }
     if (script != batch.script) std::printf("  warning: C:\\VORDAX.OUT is not the section's script\n");
+    // The host sees the log grow; two records written within the same instant count as one,
+    // and then only the figures taken inside DOS are given.
+    const bool wall_seen = run.watched_changes.size() == points;
 
     uint32_t tool_ticks = 0, type_ticks = 0;
     double tool_wall = 0, type_wall = 0, best_tool = 1e9, best_type = 1e9;
@@ -77,12 +79,12 @@ int main() {
         size_t p = 2 + 2 * round;
         tool_ticks += ticks[p] - ticks[p - 1];
         type_ticks += ticks[p + 1] - ticks[p];
+        if (!wall_seen) continue;
         tool_wall += at[p] - at[p - 1];
         type_wall += at[p + 1] - at[p];
         best_tool = std::min(best_tool, at[p] - at[p - 1]);
         best_type = std::min(best_type, at[p + 1] - at[p]);
     }
-    const double empty_wall = at[1] - at[0];
     const uint32_t empty_ticks = ticks[1] - ticks[0];
     auto ms = [](double seconds) { return fixed(seconds * 1000, 1) + " ms"; };
     auto tick_ms = [&](uint32_t count) {
@@ -96,14 +98,21 @@ int main() {
     };
     figure("VORDAXIL BIG[RUN], inside DOS", per_round(tool_ticks));
     figure("TYPE BIG.BAT > NUL, inside DOS", per_round(type_ticks));
+    figure("VORDAXIL lines per second, inside DOS",
+           tool_ticks ? grouped(int64_t(batch.lines * kRounds / (tool_ticks / kTicksPerSecond))) : "-");
+    if (!wall_seen) {
+        std::printf("  host wall time not measured this run: %zu of %zu log changes seen\n",
+                    run.watched_changes.size(), points);
+        figure("whole DOSBox start, host wall time", fixed(run.seconds, 2) + " s");
+        return 0;
+    }
+    const double empty_wall = at[1] - at[0];
     figure("VORDAXIL BIG[RUN], host wall time", ms(tool_wall / kRounds) + " (mean), " + ms(best_tool) + " (best)");
     figure("TYPE BIG.BAT > NUL, host wall time", ms(type_wall / kRounds) + " (mean), " + ms(best_type) + " (best)");
     figure("an empty step (TICKS alone), host wall time", ms(empty_wall) + ", " + tick_ms(empty_ticks));
     const double ratio = tool_wall / type_wall;
     figure("ratio VORDAXIL / TYPE, host wall time", fixed(ratio, 2));
     figure("goal: at most 1.5", ratio <= kGoalRatio ? "met" : "NOT met");
-    figure("VORDAXIL lines per second, inside DOS",
-           tool_ticks ? grouped(int64_t(batch.lines * kRounds / (tool_ticks / kTicksPerSecond))) : "-");
     figure("VORDAXIL lines per second, host wall time",
            grouped(int64_t(batch.lines * kRounds / tool_wall)));
     figure("whole DOSBox start, host wall time", fixed(run.seconds, 2) + " s");

@@ -9,13 +9,18 @@ get_filename_component(VORDAXIL_DOS_DIR ${CMAKE_CURRENT_LIST_DIR} ABSOLUTE)
 get_filename_component(VORDAXIL_ROOT ${VORDAXIL_DOS_DIR}/../.. ABSOLUTE)
 
 find_program(VORDAXIL_DOS_CXX NAMES g++ DOC "g++ that compiles the DOS program (-m16)")
-find_program(VORDAXIL_DOS_LD NAMES ld DOC "GNU ld that links the DOS program")
 
+# Every byte of code is a byte less for the child the tool launches, so the flags aim at size:
+# -Oz, and link-time optimisation (the objects hold GIMPLE; g++ compiles the whole program once at
+# the link, with the same flags). The -fno-* options each turned out to make the program smaller
+# here (measured one by one on the linked program); they cost a little speed only.
 set(VORDAXIL_DOS_CXX_FLAGS
-    -std=gnu++17 -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -nostdlib
+    -std=gnu++17 -m16 -march=i386 -Oz -flto -ffreestanding -fno-exceptions -fno-rtti -nostdlib
     -fno-pic -fno-asynchronous-unwind-tables -fno-stack-protector -fcf-protection=none
     -fno-threadsafe-statics -fno-use-cxa-atexit -mpreferred-stack-boundary=2
     -mregparm=3 -freg-struct-return -fomit-frame-pointer
+    -fno-inline-functions-called-once -fno-expensive-optimizations -fno-ipa-sra -fno-caller-saves
+    -fno-tree-loop-im -fno-shrink-wrap -fno-tree-fre
     -ffunction-sections -fdata-sections -Wall -Wextra
     -DVORDAXIL_DOS -I${VORDAXIL_ROOT})
 set(VORDAXIL_DOS_ASM_FLAGS -m16 -march=i386 -DVORDAXIL_DOS -I${VORDAXIL_ROOT})
@@ -48,8 +53,9 @@ endforeach()
 set(VORDAXIL_EXE ${CMAKE_BINARY_DIR}/VORDAXIL.EXE)
 add_custom_command(
     OUTPUT ${VORDAXIL_EXE}
-    COMMAND ${VORDAXIL_DOS_LD} -m elf_i386 --gc-sections -T ${VORDAXIL_DOS_DIR}/vordaxil.ld
-            -Map ${VORDAXIL_DOS_OBJECT_DIR}/VORDAXIL.map -o ${VORDAXIL_EXE} ${VORDAXIL_DOS_OBJECTS}
+    COMMAND ${VORDAXIL_DOS_CXX} ${VORDAXIL_DOS_CXX_FLAGS} -nostartfiles -static -fuse-ld=bfd
+            -Wl,-m,elf_i386 -Wl,--gc-sections -Wl,-T,${VORDAXIL_DOS_DIR}/vordaxil.ld
+            -Wl,-Map,${VORDAXIL_DOS_OBJECT_DIR}/VORDAXIL.map -o ${VORDAXIL_EXE} ${VORDAXIL_DOS_OBJECTS}
     DEPENDS ${VORDAXIL_DOS_OBJECTS} ${VORDAXIL_DOS_DIR}/vordaxil.ld
     COMMENT "DOS: linking VORDAXIL.EXE"
     VERBATIM)

@@ -22,10 +22,17 @@ InterruptRegisters& dos(InterruptRegisters&& r) { return dos(r); }
 
 bool failed(const InterruptRegisters& r) { return (r.flags & carry_flag) != 0; }
 
-DosResult result_of(const InterruptRegisters& r) { return DosResult{failed(r), r.ax}; }
+// The call and its outcome: AX, and whether it failed. Out of line, as most calls end so.
+__attribute__((noinline)) DosResult dos_result(InterruptRegisters& r) {
+    dos(r);
+    return DosResult{failed(r), r.ax};
+}
 
-// A data-segment buffer in DS:DX, with AX and the other registers given.
-InterruptRegisters with_buffer(uint16_t ax, const void* buffer) {
+DosResult dos_result(InterruptRegisters&& r) { return dos_result(r); }
+
+// A data-segment buffer in DS:DX, with AX and the other registers given. Out of line, as
+// registers_with_ax().
+__attribute__((noinline)) InterruptRegisters with_buffer(uint16_t ax, const void* buffer) {
     InterruptRegisters r = registers_with_ax(ax);
     r.dx = near_offset(buffer);
     return r;
@@ -79,37 +86,37 @@ DosResult dos_set_device_info(uint16_t handle, uint16_t info) {
     InterruptRegisters r = registers_with_ax(0x4401);
     r.bx = handle;
     r.dx = info;
-    return result_of(dos(r));
+    return dos_result(r);
 }
 
 DosResult dos_create(const char* name, uint16_t attribute) {
     InterruptRegisters r = with_buffer(0x3C00, name);
     r.cx = attribute;
-    return result_of(dos(r));
+    return dos_result(r);
 }
 
 DosResult dos_open(const char* name, uint8_t access) {
-    return result_of(dos(with_buffer(0x3D00 | access, name)));
+    return dos_result(with_buffer(0x3D00 | access, name));
 }
 
 DosResult dos_close(uint16_t handle) {
     InterruptRegisters r = registers_with_ax(0x3E00);
     r.bx = handle;
-    return result_of(dos(r));
+    return dos_result(r);
 }
 
 DosResult dos_read(uint16_t handle, void* buffer, uint16_t count) {
     InterruptRegisters r = with_buffer(0x3F00, buffer);
     r.bx = handle;
     r.cx = count;
-    return result_of(dos(r));
+    return dos_result(r);
 }
 
 DosResult dos_write(uint16_t handle, const void* buffer, uint16_t count) {
     InterruptRegisters r = with_buffer(0x4000, buffer);
     r.bx = handle;
     r.cx = count;
-    return result_of(dos(r));
+    return dos_result(r);
 }
 
 DosResult dos_seek(uint16_t handle, uint8_t method, int32_t offset) {
@@ -117,7 +124,7 @@ DosResult dos_seek(uint16_t handle, uint8_t method, int32_t offset) {
     r.bx = handle;
     r.cx = static_cast<uint16_t>(static_cast<uint32_t>(offset) >> 16);
     r.dx = static_cast<uint16_t>(offset);
-    return result_of(dos(r));
+    return dos_result(r);
 }
 
 uint16_t dos_extended_error() { return dos(registers_with_ax(0x5900)).ax; }
@@ -130,7 +137,7 @@ DosResult dos_current_directory(uint8_t drive, char* buffer64) {
     InterruptRegisters r = registers_with_ax(0x4700);
     r.dx = drive;
     r.si = near_offset(buffer64);
-    return result_of(dos(r));
+    return dos_result(r);
 }
 
 void dos_direct_output(uint8_t byte) {

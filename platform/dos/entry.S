@@ -40,11 +40,26 @@ vordaxil_start:
 // and the flags back into *r. EBP and the high halves of the kept registers are saved around
 // the call, as some DOS and BIOS functions change BP, DS and ES (21h/59h among them).
 // Layout of *r: ax 0, bx 2, cx 4, dx 6, si 8, di 10, ds 12, es 14, flags 16.
+// The three share one body: each entry passes, in DX, a two-instruction stub that issues its
+// interrupt, and the body calls the stub where it would issue the interrupt itself.
 // ---------------------------------------------------------------------------------------------
 .macro INTERRUPT_CALL number
     .section .text.vordaxil_interrupt_\number, "ax", @progbits
     .globl  vordaxil_interrupt_\number
 vordaxil_interrupt_\number:
+    movw    $interrupt_\number, %dx
+    jmp     interrupt_call
+interrupt_\number:
+    int     $0x\number
+    retw
+.endm
+
+    INTERRUPT_CALL 10
+    INTERRUPT_CALL 11
+    INTERRUPT_CALL 21
+
+    .section .text.interrupt_call, "ax", @progbits
+interrupt_call:
     pushl   %ebp
     pushl   %ebx
     pushl   %esi
@@ -53,6 +68,7 @@ vordaxil_interrupt_\number:
     pushw   %es
     pushw   %fs
     pushw   %gs
+    pushw   %dx                     // the stub
     movl    %eax, %ebp              // the block
     pushw   %bp                     // kept on the stack for after the interrupt
     movw    0(%bp), %ax
@@ -63,7 +79,7 @@ vordaxil_interrupt_\number:
     movw    10(%bp), %di
     movw    14(%bp), %es
     movw    12(%bp), %ds
-    int     $0x\number
+    callw   *2(%esp)                // the stub: the interrupt (ESP addresses through SS)
     cld
     pushfw
     pushw   %ds
@@ -83,6 +99,7 @@ vordaxil_interrupt_\number:
     popw    %ax
     movw    %ax, 16(%bp)            // flags
     popw    %ax                     // the block pointer
+    popw    %ax                     // the stub
     popw    %gs
     popw    %fs
     popw    %es
@@ -92,11 +109,6 @@ vordaxil_interrupt_\number:
     popl    %ebx
     popl    %ebp
     retl
-.endm
-
-    INTERRUPT_CALL 10
-    INTERRUPT_CALL 11
-    INTERRUPT_CALL 21
 
 // ---------------------------------------------------------------------------------------------
 // uint32_t vordaxil_exec(uint32_t program_offset, uint32_t program_segment, uint32_t block):

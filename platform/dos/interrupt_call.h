@@ -18,8 +18,9 @@ static_assert(sizeof(InterruptRegisters) == 18, "layout shared with entry.S");
 
 constexpr uint16_t carry_flag = 0x0001;
 
-// A block with AX set and DS = ES = the data segment, every other register 0.
-inline InterruptRegisters registers_with_ax(uint16_t ax) {
+// A block with AX set and DS = ES = the data segment, every other register 0. Kept out of line:
+// filled in place, the block would cost every DOS and BIOS call some forty bytes of stores.
+__attribute__((noinline)) inline InterruptRegisters registers_with_ax(uint16_t ax) {
     uint16_t data;
     asm("movw %%ds, %0" : "=r"(data));
     return InterruptRegisters{ax, 0, 0, 0, 0, 0, data, data, 0};
