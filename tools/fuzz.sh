@@ -19,7 +19,7 @@ mkdir -p "$build/obj" "$build/artifacts"
 
 # The core and the sim, compiled once for every target, in parallel; an object is compiled again
 # when its source or any header is newer.
-sources=(runner/*.cpp services/*/*.cpp platform/sim/*.cpp)
+sources=(runner/*.cpp services/*/*.cpp platform/sim/*.cpp platform/hosted/*.cpp)
 objects=()
 for s in "${sources[@]}"; do objects+=("$build/obj/$(echo "$s" | tr / _).o"); done
 export build cxx FLAGS="${flags[*]}"
