@@ -46,6 +46,8 @@ std::vector<NameCase> name_cases() {
         {"C:\\" + deep + "ABCDEFGH.", kUnchecked, 76},  // 129 characters: no such folders
         // Bad names.
         {".BAT", "", 64},
+        {std::string("\0:\\X.BAT", 8), "", 64},  // the character rules hold for the drive too
+        {"|:\\X.BAT", "", 64},
         {"A.B.BAT", "", 64},
         {"LONGNAMEXX.BAT", "", 64},
         {"ABCDEFGHI.X", "", 64},

@@ -124,6 +124,9 @@ void build_full_name(const StringValue& name, char (&text)[kFullNameSize]) {
     uint8_t drive_letter;
     if (length >= 2 && bytes[1] == ':') {
         drive_letter = upper_byte(bytes[0]);
+        // The character rules hold for the drive letter too: a NUL there would end the name
+        // handed to DOS before it began.
+        if (is_forbidden(drive_letter)) bad_name();
         i = 2;
     } else {
         drive_letter = static_cast<uint8_t>('A' + machine::dos_current_drive());
