@@ -4,17 +4,17 @@
 # fuzz/corpus/<target>/. Prints executions, coverage and crashes per target; fails on a crash.
 #
 #   tools/fuzz.sh [seconds per target, default 30]
+#
+# The runs start from a fixed seed (VORDAXIL_FUZZ_SEED, default 1), so that CI repeats itself;
+# VORDAXIL_FUZZ_SEED=0 lets libFuzzer pick one for a longer hunt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-30}"
 build=build-fuzz
 cxx=clang++-14
 command -v "$cxx" >/dev/null || cxx=clang++
-# Alignment is not checked here: the string area hands out blocks on even offsets (all a 16-bit
-# machine needs), which the host's 8-byte pointers in a channel record do not meet. That finding
-# is tools/sanitize.sh's to show; here it would stop every run that opens a channel.
 flags=(-std=gnu++17 -O1 -g -fno-exceptions -fno-omit-frame-pointer -I.
-       -fsanitize=address,undefined -fno-sanitize=alignment -fno-sanitize-recover=all)
+       -fsanitize=address,undefined -fno-sanitize-recover=all)
 mkdir -p "$build/obj" "$build/artifacts"
 
 # The core and the sim, compiled once for every target, in parallel; an object is compiled again
@@ -41,7 +41,7 @@ for target_source in fuzz/*_fuzz.cpp; do
     [ -d "fuzz/corpus/$target" ] && seeds=("fuzz/corpus/$target")
     log="$build/$target.log"
     status=0
-    "$build/$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 -print_final_stats=1 \
+    "$build/$target" -seed="${VORDAXIL_FUZZ_SEED:-1}" -max_total_time="$seconds" -max_len=4096 -timeout=10 -print_final_stats=1 \
         -artifact_prefix="$build/artifacts/$target-" "$corpus" "${seeds[@]}" \
         >"$log" 2>&1 || status=$?
     executions=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
