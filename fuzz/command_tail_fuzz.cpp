@@ -27,7 +27,7 @@ Seen run(const uint8_t* data, size_t size, uint8_t around) {
     for (uint16_t k = 0x100; k < 0x110; ++k) m.byte_at(sim::kPspSegment, k) = around;
     run_state = RunState{};
     sim::RunResult result = sim::run_tool();
-    fuzz::check_ended(result);
+    fuzz::check_ended_or_reads_the_keyboard(result);
     return {result.exit_code, m.stdout_bytes, fuzz::text_of(run_state.argument_text),
             fuzz::text_of(run_state.batch_file_name), fuzz::text_of(run_state.section_tag)};
 }

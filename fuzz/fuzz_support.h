@@ -49,6 +49,13 @@ inline void check_ended(const sim::RunResult& result) {
                static_cast<int>(result.end), result.failure.c_str());
 }
 
+// As check_ended, but a run may also stop in a keyboard read: a batch file name that names the
+// console device (CON, CON.BAT, ...) is read from the keyboard, which on DOS waits for the user.
+inline void check_ended_or_reads_the_keyboard(const sim::RunResult& result) {
+    if (result.end == sim::End::failure && result.failure.rfind("the tool waits for a key", 0) == 0) return;
+    check_ended(result);
+}
+
 inline std::string text_of(const StringValue& value) {
     return value.length ? std::string(reinterpret_cast<const char*>(value.bytes), value.length) : std::string();
 }

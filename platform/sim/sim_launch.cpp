@@ -166,9 +166,11 @@ ParseResult dos_parse_filename(const uint8_t* text, uint8_t* fcb, uint8_t option
     return hosted::parse_filename(text, fcb, option, [](uint8_t drive) { return m().drives[drive - 1].exists; });
 }
 
+constexpr size_t kProgramNameLimit = 128;  // with its closing NUL
+
 DosResult dos_exec(FarPtr program, const ExecBlock* block) {
     sim::Machine& s = m();
-    std::string name = sim::detail::string_at(program);
+    std::string name = sim::detail::string_at(program, 0x8000);  // all of it, for the log
     sim::Fault* fault = sim::detail::begin_call(sim::Call::exec, program.segment, program.offset, 0,
                                                 0, name.data(), name.size());
     if (fault) {
@@ -181,6 +183,8 @@ DosResult dos_exec(FarPtr program, const ExecBlock* block) {
         return DosResult{true, error};
     };
 
+    // DOS takes a program name into a 128-byte path buffer; a longer one names no file.
+    if (name.size() >= kProgramNameLimit) return fail(3);
     std::string full;
     if (uint16_t error = sim::detail::program_path(name, full)) return fail(error);
     auto registered = s.programs.find(full);
