@@ -1,5 +1,7 @@
 #include "benchmarks/bench_support.h"
 
+#include "tests/dosbox/case_folder.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -20,15 +22,6 @@ namespace {
 std::string from_environment(const char* name, const char* built) {
     const char* set = getenv(name);
     return set && *set ? set : built;
-}
-
-bool on_path(const std::string& program) {
-    const char* path = getenv("PATH");
-    std::istringstream dirs(path ? path : "");
-    std::string dir;
-    while (std::getline(dirs, dir, ':'))
-        if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
-    return false;
 }
 
 // The first hexadecimal number ("0x...") at or after `from` in `line`.
@@ -142,7 +135,7 @@ bool copy_program(const std::string& from, const fs::path& to, std::string* why)
     return true;
 }
 
-bool dosbox_installed() { return on_path("dosbox") && on_path("timeout"); }
+bool dosbox_installed() { return cases::program_on_path("dosbox") && cases::program_on_path("timeout"); }
 
 DosboxRun run_dosbox(const fs::path& folder, const std::vector<std::string>& lines,
                      const std::string& watched, int time_limit_seconds, int record_size) {

@@ -32,6 +32,7 @@ add_custom_target(vordaxil_bench_ticks DEPENDS ${VORDAXIL_BENCH_TICKS})
 
 add_library(vordaxil_bench_support STATIC EXCLUDE_FROM_ALL ${VORDAXIL_BENCH_DIR}/bench_support.cpp)
 target_include_directories(vordaxil_bench_support PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(vordaxil_bench_support PUBLIC vordaxil_dosbox_harness)
 target_compile_options(vordaxil_bench_support PRIVATE -Wall -Wextra)
 target_compile_definitions(vordaxil_bench_support PRIVATE
     VORDAXIL_BENCH_EXE="${CMAKE_BINARY_DIR}/VORDAXIL.EXE"
