@@ -142,6 +142,10 @@ std::string usage_screen_bytes() {
                        "For more information please visit my site.", "http://vordaxil.example.org/", ""});
 }
 
+std::string report_bytes(const std::string& text) {
+    return "\r\n" + text + " in module VORDAXIL at address ????:????\r\n";
+}
+
 std::string crlf_lines(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";

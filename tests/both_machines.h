@@ -50,6 +50,9 @@ std::string child_tail_for(const std::string& command_text);
 // The seven lines of the usage screen, each with its line end.
 std::string usage_screen_bytes();
 
+// A full fatal error report as standard output shows it, "????:????" for its step address.
+std::string report_bytes(const std::string& text);
+
 // A batch file's text from lines, each ended by CR LF.
 std::string crlf_lines(const std::vector<std::string>& lines);
 

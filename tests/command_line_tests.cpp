@@ -13,8 +13,8 @@ std::string section(const std::string& tag, const std::string& script_line) {
     return crlf_lines({tag, "INTERPRETER=REM", "OPTIONS=NONE", script_line, "[ENDSCRIPT]"});
 }
 
-const std::string kNotFound = "\r\nFile not found in module VORDAXIL at address ????:????\r\n";
-const std::string kBadName = "\r\nBad file name in module VORDAXIL at address ????:????\r\n";
+const std::string kNotFound = report_bytes("File not found");
+const std::string kBadName = report_bytes("Bad file name");
 
 struct Split {
     const char* typed;

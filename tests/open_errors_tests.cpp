@@ -7,9 +7,7 @@
 namespace cases {
 namespace {
 
-std::string report(const std::string& text) {
-    return "\r\n" + text + " in module VORDAXIL at address ????:????\r\n";
-}
+std::string report(const std::string& text) { return report_bytes(text); }
 
 const std::string kSection = "[S]\r\nI=REM\r\nO=Q\r\ns\r\n";
 

@@ -22,8 +22,6 @@ struct Job {
     Machines machines = on_all;
 };
 
-const std::string kPast = "\r\nInput past end of file in module VORDAXIL at address ????:????\r\n";
-
 std::vector<Job> jobs() {
     const std::string s = " C:\\VORDAX.OUT";
     return {
@@ -117,7 +115,7 @@ std::vector<Row> limit_rows() {
             expect.out = "";
         } else {
             expect.exit_code = 5;
-            expect.out = "\r\nIllegal function call in module VORDAXIL at address ????:????\r\n";
+            expect.out = report_bytes("Illegal function call");
             expect.child_tails = std::vector<std::string>{};
             expect.vectors_unchanged = true;
         }
@@ -129,7 +127,7 @@ std::vector<Row> limit_rows() {
 
 // Which command interpreter runs.
 std::vector<Row> comspec_rows() {
-    const std::string refused = "\r\nIllegal function call in module VORDAXIL at address ????:????\r\n";
+    const std::string refused = report_bytes("Illegal function call");
     auto job = [](std::string name, std::vector<std::string> env, Machines machines) {
         Case run;
         run.name = std::move(name);
@@ -150,7 +148,7 @@ std::vector<Row> comspec_rows() {
     rows.back().run.tail = " C:\\X.BAT\\..\\VORDAX.OUT[RUN]";
     rows.back().run.files = {{"VORDAX.OUT", crlf_lines({"[RUN]", "I=P", "O=Q", "s"})}};
     rows.back().expect = {.exit_code = 55,
-                          .out = "\r\nFile already open in module VORDAXIL at address ????:????\r\n",
+                          .out = report_bytes("File already open"),
                           .files = {{"VORDAX.OUT", crlf_lines({"[RUN]", "I=P", "O=Q", "s"})}}};
     return rows;
 }
