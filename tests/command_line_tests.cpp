@@ -77,9 +77,9 @@ std::vector<Row> split_rows() {
     return rows;
 }
 
-TEST(CommandLine, SplitOnSim) { check_rows_on_sim(split_rows()); }
-TEST(CommandLine, SplitInDosbox) { check_rows_on_dosbox(split_rows()); }
-TEST(CommandLine, SplitOnWine) { check_rows_on_wine(split_rows()); }
+class CommandLine : public OnEveryMachine {};
+TEST_P(CommandLine, Split) { check_rows_on(GetParam(), split_rows()); }
+INSTANTIATE_ON_EVERY_MACHINE(CommandLine);
 
 }  // namespace
 }  // namespace cases

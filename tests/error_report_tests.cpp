@@ -233,8 +233,8 @@ std::vector<cases::Row> missing_file_rows() {
     return rows;
 }
 
-TEST(ErrorReport, MissingBatchFileOnSim) { cases::check_rows_on_sim(missing_file_rows()); }
-TEST(ErrorReport, MissingBatchFileInDosbox) { cases::check_rows_on_dosbox(missing_file_rows()); }
-TEST(ErrorReport, MissingBatchFileOnWine) { cases::check_rows_on_wine(missing_file_rows()); }
+class ErrorReportTable : public cases::OnEveryMachine {};
+TEST_P(ErrorReportTable, MissingBatchFile) { cases::check_rows_on(GetParam(), missing_file_rows()); }
+INSTANTIATE_ON_EVERY_MACHINE(ErrorReportTable);
 
 }  // namespace

@@ -153,15 +153,11 @@ std::vector<Row> comspec_rows() {
     return rows;
 }
 
-TEST(SectionAndLaunch, JobsOnSim) { check_rows_on_sim(job_rows()); }
-TEST(SectionAndLaunch, JobsInDosbox) { check_rows_on_dosbox(job_rows()); }
-TEST(SectionAndLaunch, JobsOnWine) { check_rows_on_wine(job_rows()); }
-TEST(SectionAndLaunch, CommandTextLimitOnSim) { check_rows_on_sim(limit_rows()); }
-TEST(SectionAndLaunch, CommandTextLimitInDosbox) { check_rows_on_dosbox(limit_rows()); }
-TEST(SectionAndLaunch, CommandTextLimitOnWine) { check_rows_on_wine(limit_rows()); }
-TEST(SectionAndLaunch, InterpreterOnSim) { check_rows_on_sim(comspec_rows()); }
-TEST(SectionAndLaunch, InterpreterInDosbox) { check_rows_on_dosbox(comspec_rows()); }
-TEST(SectionAndLaunch, InterpreterOnWine) { check_rows_on_wine(comspec_rows()); }
+class SectionAndLaunch : public OnEveryMachine {};
+TEST_P(SectionAndLaunch, Jobs) { check_rows_on(GetParam(), job_rows()); }
+TEST_P(SectionAndLaunch, CommandTextLimit) { check_rows_on(GetParam(), limit_rows()); }
+TEST_P(SectionAndLaunch, Interpreter) { check_rows_on(GetParam(), comspec_rows()); }
+INSTANTIATE_ON_EVERY_MACHINE(SectionAndLaunch);
 
 }  // namespace
 }  // namespace cases
