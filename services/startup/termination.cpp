@@ -74,6 +74,9 @@ void startup_divide_fault() {
 
 void end_after_startup_error() {
     channels_close_all_at_end();
+    // Only a memory failure around a child comes here with the screen used; the cursor is then
+    // shown again, below the report.
+    console_restore();
     if (taken_over.traps_taken) {
         machine::interrupts_disable();
         machine::dos_set_vector(vector::overflow, taken_over.overflow_saved);
