@@ -81,6 +81,7 @@ struct FaultRow {
     sim::Fault fault;
     std::vector<std::pair<int, std::string>> screen_rows;
     std::pair<int, int> cursor;
+    size_t children;
 };
 
 sim::Fault resize_fails(uint32_t at, uint16_t error) {
@@ -98,14 +99,15 @@ TEST(ReportOnScreen, FaultsAroundTheChildOnSim) {
     quiet.stdin_redirected = true;
     quiet.keys = "";
     std::vector<FaultRow> rows;
-    // The fourth resize grows the block again after the child.
+    // Resizes: the block cut to the data segment, FFFFh refused, the largest size, the shrink
+    // before the child (the fourth) and the growth after it (the fifth).
     for (const Case& run : {quiet, launched}) {
-        FaultRow row{run, resize_fails(4, 7), {{1, kArenaReport}, {2, kLineAfter}, {3, ""}}, {3, 0}};
+        FaultRow row{run, resize_fails(5, 7), {{1, kArenaReport}, {2, kLineAfter}, {3, ""}}, {3, 0}, 1};
         row.run.name = run.stdin_redirected ? "arena damaged after the child" : "arena damaged after the child, console input";
         rows.push_back(row);
     }
-    // The third shrinks the block before the child.
-    FaultRow before{quiet, resize_fails(3, 7), {{1, kArenaReport}, {2, kLineAfter}, {3, ""}}, {3, 0}};
+
+    FaultRow before{quiet, resize_fails(4, 7), {{1, kArenaReport}, {2, kLineAfter}, {3, ""}}, {3, 0}, 0};
     before.run.name = "arena damaged before the child";
     rows.push_back(before);
 
@@ -116,6 +118,7 @@ TEST(ReportOnScreen, FaultsAroundTheChildOnSim) {
         check_outcome({row.run, {.exit_code = 255, .screen_rows = row.screen_rows, .cursor = row.cursor}}, outcome,
                       "sim");
         EXPECT_EQ(outcome.cursor_shape, 0x0607) << "the cursor shown again";
+        EXPECT_EQ(sim::machine().children.size(), row.children) << "children started";
     }
 }
 
