@@ -423,7 +423,8 @@ RunRecord run_once(const cases::Case& c, const sim::Fault* fault, bool keep_log)
         r.out = m.console_bytes;
         for (uint8_t row = 0; row < m.rows(); ++row) {
             std::string text;
-            for (uint8_t column = 0; column < m.columns(); ++column) text += static_cast<char>(m.cell(row, column) & 0xFF);
+            for (uint8_t column = 0; column < m.columns(); ++column)
+                text += static_cast<char>(m.cell(row, column) & 0xFF);
             r.screen.push_back(text.substr(0, text.find_last_not_of(' ') + 1));
         }
         r.cursor_row = m.cursor_row(m.active_page());
@@ -634,8 +635,8 @@ int sweep() {
             }
         }
         sites_tried += scenario_sites;
-        printf("%-50s %5zu calls logged, %4zu can fail, %4zu broken\n", scenario.name.c_str(), log.size(), scenario_sites,
-               scenario_broken);
+        printf("%-50s %5zu calls logged, %4zu can fail, %4zu broken\n", scenario.name.c_str(), log.size(),
+               scenario_sites, scenario_broken);
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     printf("fault sweep: %llu runs, %zu call sites, %llu faults tried, %llu broke an invariant (%.1f s)\n",

@@ -41,9 +41,10 @@ struct PaneRun {
     int exit_code = -1;
 };
 
-// Runs the tool in a tmux pane of 80x25 with the given arguments, typing `keys` one at a time
-// after it has started; `after`, when given, is a shell command run in the pane once it has ended. The pane is cleared first: Wine's console draws its buffer from the
-// terminal's home position, and a terminal whose cursor is elsewhere gets rows drawn at the
+// Runs the tool (or `program`, when given) in a tmux pane of 80x25 with the given arguments,
+// typing `keys` one at a time after it has started; `after`, when given, is a shell command run
+// in the pane once it has ended. The pane is cleared first: Wine's console draws its buffer from
+// the terminal's home position, and a terminal whose cursor is elsewhere gets rows drawn at the
 // wrong place.
 PaneRun run_in_pane(const WineOptions& options, const std::string& arguments, const std::string& keys,
                     const std::string& program = "", const std::string& after = "") {
