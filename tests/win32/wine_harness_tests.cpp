@@ -117,8 +117,8 @@ TEST_F(WineConsole, ReportWaitsForOneKey) {
 }
 
 // A failed launch on the console (COMSPEC names no program; RUNCASE gives the tool that
-// environment): the report and the key wait's line stay, and what the shell prints after the run
-// comes below them.
+// environment): the report, and the key wait's line when standard input is the console too,
+// stay, and what the shell prints after the run comes below them.
 TEST_F(WineConsole, ReportOfAFailedLaunchStaysAboveWhatFollows) {
     char folder[] = "/tmp/VDXXXXXX";  // an 8.3 name in the pane's current folder, /tmp
     ASSERT_NE(mkdtemp(folder), nullptr);
@@ -132,18 +132,26 @@ TEST_F(WineConsole, ReportOfAFailedLaunchStaysAboveWhatFollows) {
     const std::string case_file = std::string(folder) + "/CASE.IN";
     std::ofstream(case_file, std::ios::binary) << in;
 
-    PaneRun pane = run_in_pane(options, "'" + windows_path(case_file) + "' '" + windows_path(options.exe) + "'", "k",
-                               options.runcase, std::string("echo ") + kLineAfter);
-    fs::remove_all(folder);
-    ASSERT_EQ(pane.exit_code, 5) << "the run did not end with Illegal function call after one key";
-    EXPECT_EQ(pane.rows[0], "");
+    const std::string arguments = "'" + windows_path(case_file) + "' '" + windows_path(options.exe) + "'";
     const std::string report = "Illegal function call in module VORDAXIL at address ";
-    EXPECT_EQ(pane.rows[1].substr(0, report.size()), report);
-    EXPECT_EQ(pane.rows[1].size(), report.size() + 9) << "the step address, ????:????";
-    EXPECT_EQ(pane.rows[2], "");
-    EXPECT_EQ(pane.rows[3], "Hit any key to return to system");
-    EXPECT_EQ(pane.rows[4], kLineAfter);
-    EXPECT_EQ(pane.cursor, "0 5 1\n");
+    for (bool key_wait : {true, false}) {
+        SCOPED_TRACE(key_wait ? "standard input the console: the key wait" : "standard input /dev/null");
+        PaneRun pane = run_in_pane(options, arguments + (key_wait ? "" : " < /dev/null"), key_wait ? "k" : "",
+                                   options.runcase, std::string("echo ") + kLineAfter);
+        ASSERT_EQ(pane.exit_code, 5) << "the run did not end with Illegal function call";
+        EXPECT_EQ(pane.rows[0], "");
+        EXPECT_EQ(pane.rows[1].substr(0, report.size()), report);
+        EXPECT_EQ(pane.rows[1].size(), report.size() + 9) << "the step address, ????:????";
+        int next = 2;
+        if (key_wait) {
+            EXPECT_EQ(pane.rows[2], "");
+            EXPECT_EQ(pane.rows[3], "Hit any key to return to system");
+            next = 4;
+        }
+        EXPECT_EQ(pane.rows[next], kLineAfter);
+        EXPECT_EQ(pane.cursor, std::to_string(0) + " " + std::to_string(next + 1) + " 1\n");
+    }
+    fs::remove_all(folder);
 }
 
 Row interpreter_row(const std::string& name, const std::string& options, const std::string& script, Expect expect) {
