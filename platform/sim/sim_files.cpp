@@ -233,6 +233,7 @@ uint16_t write_bytes(OpenFile& f, const uint8_t* bytes, uint16_t count) {
     switch (f.kind) {
     case OpenKind::con:
         for (uint16_t i = 0; i < count; ++i) sim::detail::teletype(bytes[i]);
+        s.console_bytes.append(reinterpret_cast<const char*>(bytes), count);
         return count;
     case OpenKind::nul:
         return count;
