@@ -70,8 +70,9 @@ std::vector<Row> failed_launch_rows() {
     return rows;
 }
 
-TEST(ReportOnScreen, FailedLaunchOnSim) { check_rows_on_sim(failed_launch_rows()); }
-TEST(ReportOnScreen, FailedLaunchInDosbox) { check_rows_on_dosbox(failed_launch_rows()); }
+class ReportOnScreenTable : public OnEveryMachine {};
+TEST_P(ReportOnScreenTable, FailedLaunch) { check_rows_on(GetParam(), failed_launch_rows()); }
+INSTANTIATE_ON_EVERY_MACHINE(ReportOnScreenTable);
 
 // Faults only the simulated machine can inject: a memory failure around the child (a start-up
 // error, with its short report) after it and before it. The short report comes with no key wait;

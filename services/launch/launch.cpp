@@ -54,7 +54,7 @@ machine::FarPtr interpreter_path() {
 }
 
 [[noreturn]] void memory_failure(uint16_t dos_error) {
-    raise_error(dos_error == dos_memory_error::arena_damaged ? error::startup_memory_arena
+    raise_error(dos_error == machine::dos_error::arena_damaged ? error::startup_memory_arena
                                                              : error::startup_far_heap_corrupt);
 }
 
@@ -88,10 +88,10 @@ void take_back_memory() {
     uint32_t wanted = uint32_t(program.block_paragraphs) + areas.released_paragraphs;
     if (psp + wanted > kLastSegment) wanted = kLastSegment - psp;
     machine::ResizeResult grown = machine::dos_resize_block(psp, static_cast<uint16_t>(wanted));
-    if (grown.failed && grown.error == dos_memory_error::not_enough_memory) {
+    if (grown.failed && grown.error == machine::dos_error::not_enough_memory) {
         wanted = grown.largest;
         grown = machine::dos_resize_block(psp, grown.largest);
-        if (grown.failed && grown.error == dos_memory_error::not_enough_memory) raise_error(error::out_of_memory);
+        if (grown.failed && grown.error == machine::dos_error::not_enough_memory) raise_error(error::out_of_memory);
     }
     if (grown.failed) memory_failure(grown.error);
     program.block_paragraphs = static_cast<uint16_t>(wanted);
@@ -123,7 +123,7 @@ SERVICE_ENTRY uint8_t launch(const StringValue& command_text) {
     take_back_memory();
 
     if (started.failed)
-        raise_error(started.value == dos_memory_error::not_enough_memory ? error::out_of_memory
+        raise_error(started.value == machine::dos_error::not_enough_memory ? error::out_of_memory
                                                                          : error::illegal_function_call);
     return static_cast<uint8_t>(machine::dos_child_result() & 0xFF);
 }

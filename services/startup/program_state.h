@@ -18,13 +18,6 @@ struct ProgramState {
 
 extern ProgramState program;
 
-// DOS's errors of the memory-block calls (4Ah), which start-up and the launch tell apart; 4B00h
-// answers not_enough_memory too when the child does not fit.
-namespace dos_memory_error {
-constexpr uint16_t arena_damaged = 7;
-constexpr uint16_t not_enough_memory = 8;
-}  // namespace dos_memory_error
-
 // The environment strings, each NUL-terminated, the block ended by an empty string. Returns the
 // far address of the first byte after `name` in the first string that begins with `name`
 // (exactly, case-sensitively), or a null FarPtr (segment 0) when there is none.

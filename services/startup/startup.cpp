@@ -33,13 +33,13 @@ void take_free_memory() {
         program.block_paragraphs = 0xFFFF;
         return;
     }
-    if (grown.error == dos_memory_error::not_enough_memory) {
+    if (grown.error == machine::dos_error::not_enough_memory) {
         uint16_t largest = grown.largest;
         grown = machine::dos_resize_block(psp, largest);
         program.block_paragraphs = largest;
     }
     if (!grown.failed) return;
-    raise_error(grown.error == dos_memory_error::arena_damaged || grown.error == dos_memory_error::not_enough_memory
+    raise_error(grown.error == machine::dos_error::arena_damaged || grown.error == machine::dos_error::not_enough_memory
                     ? error::startup_memory_arena
                     : error::startup_far_heap_corrupt);
 }
