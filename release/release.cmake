@@ -38,15 +38,6 @@ find_package(Git QUIET)
 # The targets are added once the whole top folder has been read, so that the DOS and Windows
 # programs' targets exist whichever order the top CMakeLists.txt includes them in.
 function(vordaxil_add_release_targets)
-    # The release tests find the packages and the DOSBox runner here.
-    if(TARGET vordaxil_tests)
-        target_compile_definitions(vordaxil_tests PRIVATE
-            VORDAXIL_RELEASE_ZIP="${VORDAXIL_RELEASE_ZIP}"
-            VORDAXIL_RELEASE_WIN_ZIP="${VORDAXIL_RELEASE_WIN_ZIP}"
-            VORDAXIL_RELEASE_VERSION="${PROJECT_VERSION}"
-            VORDAXIL_DOSBOX_RUN="${CMAKE_SOURCE_DIR}/tools/dosbox-run.sh")
-    endif()
-
     if(NOT TARGET vordaxil_exe)
         message(STATUS "release: no DOS program is built here, so there is no release target")
         return()

@@ -4,12 +4,14 @@
 # x86_64-w64-mingw32-g++ is found; elsewhere the build goes on without it.
 #
 # Expects VORDAXIL_CORE_SOURCES (absolute paths). Also builds the Windows helpers of the Wine
-# tests (tests/win32/*.cpp: CHILD.EXE, RUNCASE.EXE) into the same folder.
+# tests (tests/win32/child.cpp and runcase.cpp: CHILD.EXE, RUNCASE.EXE) into the same folder;
+# the Wine tests themselves are assembled in tests/tests.cmake.
 
 get_filename_component(VORDAXIL_WIN32_DIR ${CMAKE_CURRENT_LIST_DIR} ABSOLUTE)
 get_filename_component(VORDAXIL_ROOT ${VORDAXIL_WIN32_DIR}/../.. ABSOLUTE)
 
-include(${VORDAXIL_ROOT}/tests/win32/wine.cmake)
+# Where the Windows programs go; the Wine tests look there whether or not they are built.
+set(VORDAXIL_WIN32_OUT ${CMAKE_BINARY_DIR}/win32)
 
 find_program(VORDAXIL_MINGW_CXX NAMES x86_64-w64-mingw32-g++ DOC "MinGW-w64 g++ for the Windows program")
 if(NOT VORDAXIL_MINGW_CXX OR NOT EXISTS "${VORDAXIL_MINGW_CXX}")
@@ -17,7 +19,6 @@ if(NOT VORDAXIL_MINGW_CXX OR NOT EXISTS "${VORDAXIL_MINGW_CXX}")
     return()
 endif()
 
-set(VORDAXIL_WIN32_OUT ${CMAKE_BINARY_DIR}/win32)
 set(VORDAXIL_WIN32_OBJECT_DIR ${VORDAXIL_WIN32_OUT}/objects)
 
 set(VORDAXIL_WIN32_CXX_FLAGS
@@ -59,7 +60,3 @@ foreach(helper IN ITEMS child runcase)
 endforeach()
 
 add_custom_target(vordaxil_win32_exe ALL DEPENDS ${VORDAXIL_WIN32_EXE} ${VORDAXIL_WIN32_HELPERS})
-if(TARGET vordaxil_tests)
-    add_dependencies(vordaxil_tests vordaxil_win32_exe)
-endif()
-include(${VORDAXIL_ROOT}/tests/win32/wine_harness.cmake)

@@ -33,15 +33,10 @@ target_compile_definitions(vordaxil_dosbox_harness PRIVATE
     VORDAXIL_DOSBOX_CHILD="${VORDAXIL_DOSBOX_OUT}/CHILD.COM")
 add_dependencies(vordaxil_dosbox_harness vordaxil_dosbox_programs)
 
-find_package(GTest)
-if(GTest_FOUND)
-    add_executable(dosbox_harness_tests ${CMAKE_CURRENT_LIST_DIR}/dosbox_harness_tests.cpp)
-    target_link_libraries(dosbox_harness_tests PRIVATE vordaxil_dosbox_harness GTest::gtest_main)
-    if(TARGET vordaxil_exe)
-        add_dependencies(dosbox_harness_tests vordaxil_exe)
-    endif()
-    add_test(NAME dosbox_harness_tests COMMAND dosbox_harness_tests)
-endif()
+add_executable(dosbox_harness_tests ${CMAKE_CURRENT_LIST_DIR}/dosbox_harness_tests.cpp)
+target_link_libraries(dosbox_harness_tests PRIVATE vordaxil_dosbox_harness GTest::gtest_main)
+add_dependencies(dosbox_harness_tests vordaxil_exe)
+add_test(NAME dosbox_harness_tests COMMAND dosbox_harness_tests)
 
 # Figures only: one DOSBox start, and a table of many cases in one start.
 add_executable(dosbox_harness_benchmark EXCLUDE_FROM_ALL
