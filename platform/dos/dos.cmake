@@ -2,7 +2,7 @@
 # into an MZ program by vordaxil.ld. The objects are built by platform/cross_compile.cmake, so no
 # compile option of the host build (sanitizers, coverage, build type) reaches them.
 #
-# Expects VORDAXIL_CORE_SOURCES (absolute paths). Produces ${CMAKE_BINARY_DIR}/VORDAXIL.EXE as
+# Expects VORDAXIL_CORE_SOURCES (absolute paths) and VORDAXIL_CORE_DEFINE_OPTIONS. Produces ${CMAKE_BINARY_DIR}/VORDAXIL.EXE as
 # part of ALL, and prints its size.
 
 get_filename_component(VORDAXIL_DOS_DIR ${CMAKE_CURRENT_LIST_DIR} ABSOLUTE)
@@ -22,7 +22,7 @@ set(VORDAXIL_DOS_CXX_FLAGS
     -fno-inline-functions-called-once -fno-expensive-optimizations -fno-ipa-sra -fno-caller-saves
     -fno-tree-loop-im -fno-shrink-wrap -fno-tree-fre
     -ffunction-sections -fdata-sections -Wall -Wextra
-    -DVORDAXIL_DOS -I${VORDAXIL_ROOT})
+    -DVORDAXIL_DOS ${VORDAXIL_CORE_DEFINE_OPTIONS} -I${VORDAXIL_ROOT})
 set(VORDAXIL_DOS_ASM_FLAGS -m16 -march=i386 -DVORDAXIL_DOS -I${VORDAXIL_ROOT})
 
 file(GLOB VORDAXIL_DOS_SOURCES CONFIGURE_DEPENDS

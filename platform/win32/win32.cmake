@@ -3,7 +3,7 @@
 # platform/cross_compile.cmake, so no compile option of the host build reaches it. Built only where
 # x86_64-w64-mingw32-g++ is found; elsewhere the build goes on without it.
 #
-# Expects VORDAXIL_CORE_SOURCES (absolute paths). Also builds the Windows helpers of the Wine
+# Expects VORDAXIL_CORE_SOURCES (absolute paths) and VORDAXIL_CORE_DEFINE_OPTIONS. Also builds the Windows helpers of the Wine
 # tests (tests/win32/child.cpp and runcase.cpp: CHILD.EXE, RUNCASE.EXE) into the same folder;
 # the Wine tests themselves are assembled in tests/tests.cmake.
 
@@ -23,7 +23,7 @@ set(VORDAXIL_WIN32_OBJECT_DIR ${VORDAXIL_WIN32_OUT}/objects)
 
 set(VORDAXIL_WIN32_CXX_FLAGS
     -std=gnu++17 -O2 -fno-exceptions -fno-rtti -Wall -Wextra
-    -DVORDAXIL_WIN32 -DUNICODE -D_UNICODE -I${VORDAXIL_ROOT})
+    -DVORDAXIL_WIN32 -DUNICODE -D_UNICODE ${VORDAXIL_CORE_DEFINE_OPTIONS} -I${VORDAXIL_ROOT})
 set(VORDAXIL_WIN32_LINK_FLAGS -static -s)
 
 file(GLOB VORDAXIL_WIN32_SOURCES CONFIGURE_DEPENDS ${VORDAXIL_WIN32_DIR}/*.cpp
