@@ -36,7 +36,8 @@ add_dependencies(vordaxil_dosbox_harness vordaxil_dosbox_programs)
 add_executable(dosbox_harness_tests ${CMAKE_CURRENT_LIST_DIR}/dosbox_harness_tests.cpp)
 target_link_libraries(dosbox_harness_tests PRIVATE vordaxil_dosbox_harness GTest::gtest_main)
 add_dependencies(dosbox_harness_tests vordaxil_exe)
-add_test(NAME dosbox_harness_tests COMMAND dosbox_harness_tests)
+# Each test on its own, so that one skipped where DOSBox is missing shows as skipped.
+gtest_discover_tests(dosbox_harness_tests TEST_PREFIX dosbox_harness. DISCOVERY_TIMEOUT 30)
 
 # The soak: the whole job many times in one DOSBox start, over the harness's record readers.
 add_executable(dosbox_soak ${CMAKE_CURRENT_LIST_DIR}/dosbox_soak.cpp)

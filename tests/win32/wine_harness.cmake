@@ -4,5 +4,6 @@ if(TARGET vordaxil_win32_exe)
     add_executable(wine_harness_tests ${CMAKE_CURRENT_LIST_DIR}/wine_harness_tests.cpp)
     target_link_libraries(wine_harness_tests PRIVATE vordaxil_test_harness GTest::gtest_main)
     add_dependencies(wine_harness_tests vordaxil_win32_exe)
-    add_test(NAME wine_harness_tests COMMAND wine_harness_tests)
+    # Each test on its own, so that one skipped where Wine or tmux is missing shows as skipped.
+    gtest_discover_tests(wine_harness_tests TEST_PREFIX wine_harness. DISCOVERY_TIMEOUT 30)
 endif()
