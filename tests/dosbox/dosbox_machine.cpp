@@ -15,8 +15,9 @@
 // environment block itself from its own strings and the case's, so the tool receives them byte
 // for byte (names in lower case, blanks, "=" in values) and nothing needs clearing afterwards.
 //
-// A read-only file is made immutable on the host (chattr +i), since DOSBox runs as root here and
-// ignores permissions; the flag is removed again before the folder is deleted.
+// A read-only file is made immutable on the host (chattr +i) when DOSBox runs as root, who
+// ignores permissions, and loses its write permission otherwise (make_read_only); the flag is
+// removed again before the folder is deleted.
 #include "tests/dosbox/dosbox_machine.h"
 
 #include "tests/dosbox/case_folder.h"
@@ -190,12 +191,8 @@ std::string lay_case(const Case& c, const fs::path& drive, const DosboxOptions& 
     }
     for (const File& file : c.files) {
         if (!file.read_only) continue;
-        // DOSBox runs as root here, so permissions do not stop it; an immutable file does.
-        fs::path path = host_path(drive, file.path);
-        std::string command = "chattr +i '" + path.string() + "' 2>/dev/null";
-        if (std::system(command.c_str()) != 0)
-            return "read-only files cannot be laid here (chattr +i failed)";
-        immutable.push_back(path);
+        std::string problem = make_read_only(host_path(drive, file.path), immutable);
+        if (!problem.empty()) return problem;
     }
     return "";
 }
@@ -394,10 +391,7 @@ std::vector<Outcome> run_on_dosbox(const std::vector<Case>& table, const DosboxO
     for (size_t i : pending)
         outcomes[i].machine_error = "not reached: too many cases of this table hung";
 
-    for (const fs::path& path : immutable) {
-        std::string command = "chattr -i '" + path.string() + "' 2>/dev/null";
-        std::system(command.c_str());
-    }
+    give_back_writes(immutable);
     if (options.keep_folder)
         std::fprintf(stderr, "DOSBox run kept in %s\n", root.c_str());
     else
