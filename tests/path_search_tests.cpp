@@ -84,7 +84,8 @@ TEST(PathSearch, OnWine) { check_rows_on_wine(search_rows()); }
 
 // What goes wrong during the search itself, on the simulated machine, where DOS's answers can be
 // chosen. The current folder WORK is looked at first (the first open), then C:\ONE (the second),
-// then C:\TWO; both folders hold a copy.
+// then C:\TWO; both folders hold a copy of JOB.BAT. (The names are short: a critical error leaves
+// the sim's open by a long jump, and a name of 16 characters or more would leak its copy there.)
 struct Mishap {
     const char* name;
     std::function<void(sim::Machine&)> adjust;
@@ -125,16 +126,16 @@ TEST(PathSearch, FaultsAndCriticalErrorsOnSim) {
         // A file that is there but cannot be opened is not replaced by a copy along PATH.
         {"a locked file in the current folder is reported, not searched past",
          [](sim::Machine& m) {
-             m.add_file("C:\\WORK\\MYBAT.BAT", "");
-             m.node("C:\\WORK\\MYBAT.BAT")->sharing_violation = true;
+             m.add_file("C:\\WORK\\JOB.BAT", "");
+             m.node("C:\\WORK\\JOB.BAT")->sharing_violation = true;
          },
          nullptr, 70, "Permission denied"},
     };
     for (const Mishap& mishap : mishaps) {
-        Case run{.name = mishap.name, .machines = on_sim, .tail = " MYBAT[NAME]", .current_dir = "WORK",
+        Case run{.name = mishap.name, .machines = on_sim, .tail = " JOB[NAME]", .current_dir = "WORK",
                  .env = {"PATH=C:\\ONE;C:\\TWO"}};
         run.dirs = {"WORK", "ONE", "TWO"};
-        run.files = {batch_file("ONE\\MYBAT.BAT", "ONE"), batch_file("TWO\\MYBAT.BAT", "TWO")};
+        run.files = {batch_file("ONE\\JOB.BAT", "ONE"), batch_file("TWO\\JOB.BAT", "TWO")};
         Expect expect;
         if (mishap.found != nullptr) {
             expect.out = "";
