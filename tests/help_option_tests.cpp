@@ -6,7 +6,7 @@
 namespace cases {
 namespace {
 
-const std::string kBadName = "\r\nBad file name in module VORDAXIL at address ????:????\r\n";
+const std::string kBadName = report_bytes("Bad file name");
 
 std::vector<Row> help_rows() {
     std::vector<Row> rows;
@@ -25,9 +25,9 @@ std::vector<Row> help_rows() {
     return rows;
 }
 
-TEST(HelpOption, OnSim) { check_rows_on_sim(help_rows()); }
-TEST(HelpOption, InDosbox) { check_rows_on_dosbox(help_rows()); }
-TEST(HelpOption, OnWine) { check_rows_on_wine(help_rows()); }
+class HelpOption : public OnEveryMachine {};
+TEST_P(HelpOption, Rows) { check_rows_on(GetParam(), help_rows()); }
+INSTANTIATE_ON_EVERY_MACHINE(HelpOption);
 
 }  // namespace
 }  // namespace cases

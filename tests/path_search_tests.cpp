@@ -10,10 +10,6 @@
 namespace cases {
 namespace {
 
-std::string report(const std::string& text) {
-    return "\r\n" + text + " in module VORDAXIL at address ????:????\r\n";
-}
-
 // A batch file whose section's interpreter is REM: the command interpreter prints nothing.
 File batch_file(const std::string& path, const std::string& script_line) {
     return {path, crlf_lines({"[NAME]", "INTERPRETER=REM", "OPTIONS=NONE", script_line, "[ENDSCRIPT]"})};
@@ -70,7 +66,7 @@ std::vector<Row> search_rows() {
             expect.files = {{"VORDAX.OUT", std::string(s.found) + "\r\n"}};
         } else {
             expect.exit_code = s.exit_code;
-            expect.out = report(s.exit_code == 53 ? "File not found" : "Path not found");
+            expect.out = report_bytes(s.exit_code == 53 ? "File not found" : "Path not found");
             expect.files = {{"VORDAX.OUT", std::nullopt}};
         }
         rows.push_back({run, expect});
@@ -78,9 +74,9 @@ std::vector<Row> search_rows() {
     return rows;
 }
 
-TEST(PathSearch, OnSim) { check_rows_on_sim(search_rows()); }
-TEST(PathSearch, InDosbox) { check_rows_on_dosbox(search_rows()); }
-TEST(PathSearch, OnWine) { check_rows_on_wine(search_rows()); }
+class PathSearch : public OnEveryMachine {};
+TEST_P(PathSearch, Rows) { check_rows_on(GetParam(), search_rows()); }
+INSTANTIATE_ON_EVERY_MACHINE(PathSearch);
 
 // What goes wrong during the search itself, on the simulated machine, where DOS's answers can be
 // chosen. The current folder WORK is looked at first (the first open), then C:\ONE (the second),
@@ -105,7 +101,7 @@ sim::Fault open_fault(uint32_t at, sim::FaultKind kind, uint16_t dos_error = 5) 
     return f;
 }
 
-TEST(PathSearch, FaultsAndCriticalErrorsOnSim) {
+TEST(PathSearchMishaps, FaultsAndCriticalErrorsOnSim) {
     const Mishap mishaps[] = {
         {"an entry DOS refuses is passed over",
          [](sim::Machine& m) { m.faults.push_back(open_fault(2, sim::FaultKind::dos_error)); }, "TWO"},
@@ -142,7 +138,7 @@ TEST(PathSearch, FaultsAndCriticalErrorsOnSim) {
             expect.files = {{"VORDAX.OUT", std::string(mishap.found) + "\r\n"}};
         } else {
             expect.exit_code = mishap.exit_code;
-            expect.out = report(mishap.report);
+            expect.out = report_bytes(mishap.report);
             expect.files = {{"VORDAX.OUT", std::nullopt}};
         }
         Outcome outcome = run_on_sim(run, mishap.adjust);
