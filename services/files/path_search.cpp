@@ -51,49 +51,44 @@ bool parts_fit(uint16_t length) {
     return true;
 }
 
-// The name after the first `length` bytes of the candidate, and whether DOS opens that for
-// reading. The handle only served the look: it goes at once, and its close is not checked.
-// Too long a candidate counts as a file not found.
-machine::DosResult look_for(uint16_t length, const StringValue& name) {
-    if (length + name.length > files::kFullNameLimit) return {true, files::dos_error::file_not_found};
-    bytes_copy(candidate + length, name.bytes, name.length);
-    candidate[length + name.length] = 0;
-    machine::DosResult r = machine::dos_open(candidate, kAccessRead);
-    if (!r.failed) machine::dos_close(r.value);
-    return r;
-}
-
-// The entries of the PATH value at `at`, in order, until one holds the name: the length of that
-// entry with its "\" then, else 0. Bytes beyond the candidate's room only make an entry too long.
-uint16_t search_entries(machine::FarPtr at, const StringValue& name) {
-    uint16_t length = 0;
-    for (;; ++at.offset) {
-        uint8_t byte = at.offset < kEnvironmentLimit ? machine::peek8(at) : 0;
-        if (byte != 0 && byte != kEntrySeparator) {
-            if (length < files::kFullNameLimit) candidate[length++] = static_cast<char>(byte);
-            continue;
-        }
-        if (length != 0 && parts_fit(length)) {
-            uint8_t last = static_cast<uint8_t>(candidate[length - 1]);
-            if (!is_separator(last) && last != ':') candidate[length++] = '\\';
-            if (!look_for(length, name).failed) return length;
-        }
-        if (byte == 0) return 0;
-        length = 0;
-    }
-}
-
 }  // namespace
 
 SERVICE_ENTRY void find_along_path(StringValue& name) {
     NOTE_STEP();
-    machine::FarPtr path = environment_find(kPathVariable, sizeof(kPathVariable) - 1);
-    if (path.segment == 0 || names_a_drive_or_folder(name)) return;
-    // Only a name that is not there at all is searched for: a file that is there but cannot be
-    // opened is the open's to report.
-    machine::DosResult here = look_for(0, name);
-    if (!here.failed || here.value != files::dos_error::file_not_found) return;
-    uint16_t length = search_entries(path, name);
-    if (length != 0)
-        string_set(name, reinterpret_cast<const uint8_t*>(candidate), static_cast<uint16_t>(length + name.length));
+    machine::FarPtr at = environment_find(kPathVariable, sizeof(kPathVariable) - 1);
+    if (at.segment == 0 || names_a_drive_or_folder(name)) return;
+    // The current folder comes first, as an empty entry before the value; an empty entry of the
+    // value only looks there again, and finds nothing there again.
+    uint16_t length = 0;
+    uint8_t ended_by = kEntrySeparator;
+    for (;;) {
+        if (parts_fit(length)) {
+            uint8_t last = length == 0 ? ':' : static_cast<uint8_t>(candidate[length - 1]);
+            if (!is_separator(last) && last != ':') candidate[length++] = '\\';
+            uint16_t total = static_cast<uint16_t>(length + name.length);
+            if (total <= files::kFullNameLimit) {  // a longer one is passed over
+                bytes_copy(candidate + length, name.bytes, name.length);
+                candidate[total] = 0;
+                machine::DosResult r = machine::dos_open(candidate, kAccessRead);
+                if (!r.failed) {
+                    // The handle only served the look; its close is not checked.
+                    machine::dos_close(r.value);
+                    string_set(name, reinterpret_cast<const uint8_t*>(candidate), total);
+                    return;
+                }
+                // Only a name that is not there at all is searched for: a file in the current
+                // folder that cannot be opened is the open's to report.
+                if (length == 0 && r.value != files::dos_error::file_not_found) return;
+            }
+        }
+        if (ended_by == 0) return;
+        // The next entry; bytes beyond the candidate's room only make it too long.
+        length = 0;
+        for (;;) {
+            ended_by = at.offset < kEnvironmentLimit ? machine::peek8(at) : 0;
+            ++at.offset;
+            if (ended_by == 0 || ended_by == kEntrySeparator) break;
+            if (length < files::kFullNameLimit) candidate[length++] = static_cast<char>(ended_by);
+        }
+    }
 }
