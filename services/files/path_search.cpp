@@ -41,7 +41,6 @@ bool parts_fit(uint16_t length) {
             taken = 0;
             limit = kBaseLimit;
         } else if (byte == '.') {
-            if (limit == kExtensionLimit) return false;  // a second dot in the part
             taken = 0;
             limit = kExtensionLimit;
         } else if (++taken > limit) {
