@@ -15,7 +15,6 @@ constexpr char kPathVariable[] = "PATH=";
 constexpr uint8_t kEntrySeparator = ';';
 constexpr uint8_t kAccessRead = 0x00;
 constexpr uint8_t kBaseLimit = 8;
-constexpr uint8_t kExtensionLimit = 3;
 // An environment block never exceeds 32 KB; the value is read no further.
 constexpr uint16_t kEnvironmentLimit = 0x8000;
 
@@ -30,22 +29,17 @@ bool names_a_drive_or_folder(const StringValue& name) {
     return false;
 }
 
-// Whether the entry's parts have at most 8.3 characters and one dot, so that the open's full
-// name reads them as DOS does (DOS would cut a longer part where the full name would not). An
-// entry with ".." is thereby passed over too, and can lead above no root.
-bool parts_fit(uint16_t length) {
-    uint8_t taken = 0, limit = kBaseLimit;
+// Whether no name in the entry has more than 8 characters before its dot: DOS cuts such a name
+// where the open's full name starts the extension with its ninth character, so the open would
+// miss the folder DOS found. (Longer extensions both cut alike.) Such an entry is passed over.
+bool names_fit(uint16_t length) {
+    uint16_t taken = 0;
     for (uint16_t k = 0; k < length; ++k) {
         uint8_t byte = static_cast<uint8_t>(candidate[k]);
-        if (is_separator(byte)) {
+        if (is_separator(byte) || byte == '.')
             taken = 0;
-            limit = kBaseLimit;
-        } else if (byte == '.') {
-            taken = 0;
-            limit = kExtensionLimit;
-        } else if (++taken > limit) {
+        else if (++taken > kBaseLimit)
             return false;
-        }
     }
     return true;
 }
@@ -61,7 +55,7 @@ SERVICE_ENTRY void find_along_path(StringValue& name) {
     uint16_t length = 0;
     uint8_t ended_by = kEntrySeparator;
     for (;;) {
-        if (parts_fit(length)) {
+        if (names_fit(length)) {
             uint8_t last = length == 0 ? ':' : static_cast<uint8_t>(candidate[length - 1]);
             if (!is_separator(last) && last != ':') candidate[length++] = '\\';
             uint16_t total = static_cast<uint16_t>(length + name.length);
