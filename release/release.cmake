@@ -1,9 +1,10 @@
 # The release packages, made by the target `release` (not part of ALL):
 # - ${CMAKE_BINARY_DIR}/VORDAXIL.ZIP, for DOS, in the FreeDOS package layout:
-#     APPINFO/VORDAXIL.LSM, BIN/VORDAXIL.EXE, DOC/VORDAXIL/VORDAXIL.TXT and SAMPLE.BAT,
-#     SOURCE/VORDAXIL/SOURCES.ZIP (the tracked files, long names and all, as the tree holds them);
-# - ${CMAKE_BINARY_DIR}/VORDAXILW.ZIP, for Windows, with the Windows program and the same help
-#   text, when the Windows program's target exists.
+#     APPINFO/VORDAXIL.LSM, BIN/VORDAXIL.EXE, DOC/VORDAXIL/VORDAXIL.TXT, SAMPLE.BAT and
+#     LICENSE.TXT, SOURCE/VORDAXIL/SOURCES.ZIP (the tracked files, long names and all, as the
+#     tree holds them);
+# - ${CMAKE_BINARY_DIR}/VORDAXILW.ZIP, for Windows, with the Windows program, the same help text
+#   and the licence, when the Windows program's target exists.
 # The version and the home page are the project's (CMakeLists.txt; the usage screen shows the same
 # page); the help text and the LSM are made from the templates beside this file at build time, so
 # the date is the build's (UTC; SOURCE_DATE_EPOCH when set, for reproducible packages) unless
@@ -15,8 +16,6 @@ set(VORDAXIL_RELEASE_DATE "" CACHE STRING
     "Release date of the packages, YYYY-MM-DD; empty: the date of the build")
 set(VORDAXIL_RELEASE_AUTHOR "The VORDAXIL developers" CACHE STRING "LSM Author")
 set(VORDAXIL_RELEASE_MAINTAINER "The VORDAXIL developers" CACHE STRING "LSM Maintained-by")
-set(VORDAXIL_RELEASE_COPYING "Not yet chosen: ask the maintainers" CACHE STRING
-    "LSM Copying-policy")
 set(VORDAXIL_WIN32_TARGET vordaxil_win32_exe CACHE STRING
     "Target that builds ${CMAKE_BINARY_DIR}/win32/VORDAXIL.EXE")
 
@@ -52,8 +51,7 @@ function(vordaxil_add_release_targets)
         -DVORDAXIL_RELEASE_DATE=${VORDAXIL_RELEASE_DATE}
         -DVORDAXIL_HOME_PAGE=${PROJECT_HOMEPAGE_URL}
         -DVORDAXIL_RELEASE_AUTHOR=${VORDAXIL_RELEASE_AUTHOR}
-        -DVORDAXIL_RELEASE_MAINTAINER=${VORDAXIL_RELEASE_MAINTAINER}
-        -DVORDAXIL_RELEASE_COPYING=${VORDAXIL_RELEASE_COPYING})
+        -DVORDAXIL_RELEASE_MAINTAINER=${VORDAXIL_RELEASE_MAINTAINER})
     set(VORDAXIL_RELEASE_DEPENDS vordaxil_exe)
 
     if(TARGET ${VORDAXIL_WIN32_TARGET})
