@@ -10,7 +10,7 @@ namespace {
 
 
 struct LookupState {
-    StringValue line;       // the line last read, as read
+    LineText line;          // the line last read, as read
     StringValue scan_line;  // its normalised form
 };
 
@@ -21,15 +21,14 @@ TOOL_STATE LookupState lookup;
     end_program(exit_code::quiet_end);
 }
 
-bool at_end() { return channel_at_end(kBatchChannel) != 0; }
+bool next_line() { return channel_next_line(kBatchChannel, lookup.line); }
 
-// The next line that is not empty (zero characters); empty when the file ends first.
+// The next line that is not empty (zero characters); where the file ends first, the end is
+// quiet, as for a header line without "=".
 void read_header_line() {
-    string_clear(lookup.line);
-    while (!at_end()) {
-        channel_read_line(kBatchChannel, lookup.line);
-        if (lookup.line.length != 0) return;
-    }
+    do {
+        if (!next_line()) quiet_end();
+    } while (lookup.line.length() == 0);
 }
 
 // The text after the first "=" of the normalised header line; a line without one ends quietly.
@@ -44,16 +43,14 @@ void take_header_value(StringValue& value) {
 
 void find_section() {
     channel_open(run_state.batch_file_name, kBatchChannel, kDefaultRecordLength, kOpenForReading);
-    for (;;) {
-        if (at_end()) quiet_end();
-        channel_read_line(kBatchChannel, lookup.line);
-        normalise_line(lookup.scan_line, lookup.line);
-        if (string_equal(lookup.scan_line, run_state.section_tag)) break;
-    }
+    const StringValue& tag = run_state.section_tag;
+    do {
+        if (!next_line()) quiet_end();
+    } while (!normalised_line_is(lookup.scan_line, lookup.line, tag.bytes, tag.length));
     read_header_line();
     take_header_value(run_state.interpreter_command);
     read_header_line();
     take_header_value(run_state.options_value);
-    string_clear(lookup.line);
+    string_clear(lookup.line.long_line);
     string_clear(lookup.scan_line);
 }
