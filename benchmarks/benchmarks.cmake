@@ -59,6 +59,9 @@ target_link_libraries(child_memory_bench PRIVATE vordaxil_dosbox_harness)
 target_link_libraries(sim_speed_bench PRIVATE vordaxil_sim)
 target_compile_definitions(sim_speed_bench PRIVATE
     VORDAXIL_BENCH_AWK="${VORDAXIL_BENCH_DIR}/extract_section.awk"
+    VORDAXIL_BENCH_SED="${VORDAXIL_BENCH_DIR}/extract_section.sed"
+    VORDAXIL_BENCH_PERL="${VORDAXIL_BENCH_DIR}/extract_section.pl"
+    VORDAXIL_BENCH_PYTHON="${VORDAXIL_BENCH_DIR}/extract_section.py"
     VORDAXIL_BENCH_BUILD_TYPE="${CMAKE_BUILD_TYPE}")
 
 add_custom_target(benchmarks
