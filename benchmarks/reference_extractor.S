@@ -15,9 +15,13 @@
 # right after it; NULs are dropped. The file is read in blocks of 512 bytes, the script file
 # written in blocks of 512 bytes. Lines may be up to 32 KB long.
 #
-# The inner loop: a NUL sits after the bytes read, so LODSB runs over a line's plain bytes
-# with one compare and no count, stopping at any byte of 1Ah or below (CR, LF, NUL, Ctrl-Z,
-# other control bytes, the end of the bytes read); each run is then copied with REP MOVSB.
+# Looking for the tag line, a line whose first byte other than a blank or a NUL is neither the
+# tag's first byte (upper-cased) nor a CR can never be the tag line: it is passed over with
+# REPNE SCASB for its CR, the data's end in the block being known from one REPNE SCASB for a
+# Ctrl-Z after each read. Every other line is gathered: a NUL sits after the bytes read, so
+# LODSB runs over a line's plain bytes with one compare and no count, stopping at any byte of
+# 1Ah or below (CR, LF, NUL, Ctrl-Z, other control bytes, the end of the bytes read); each run
+# is then copied with REP MOVSB.
 
         .code16
         .text
@@ -73,12 +77,52 @@ _start:
         movw    $0, out_count
         mov     $buffer, %si                # nothing read yet
         mov     %si, held_end
+        mov     %si, data_end
         movb    $0, (%si)
 
 # --- one line a turn ------------------------------------------------------------------------
 next_line:
         call    ensure_byte
         jc      data_ended
+        cmpb    $0, phase
+        jne     gather
+        mov     %si, %bx                    # the first byte other than a blank or a NUL
+1:      cmp     data_end, %bx
+        jae     gather
+        mov     (%bx), %al
+        cmp     $' ', %al
+        je      2f
+        test    %al, %al
+        jnz     3f
+2:      inc     %bx
+        jmp     1b
+3:      cmp     $0x0d, %al
+        je      gather
+        call    upper
+        cmp     tag, %al
+        je      gather
+        mov     %si, %di                    # the line's end in this block
+        mov     data_end, %cx
+        sub     %si, %cx
+        mov     $0x0d, %al
+4:      repne scasb
+        jne     gather
+                                            # a CR right after an LF of the line: search on
+        lea     -1(%di), %bx
+        cmp     %si, %bx
+        je      5f
+        cmpb    $0x0a, -1(%bx)
+        jne     5f
+        jcxz    gather
+        jmp     4b
+5:      mov     %di, %si
+        call    ensure_byte
+        jc      next_line
+        cmpb    $0x0a, (%si)
+        jne     next_line
+        inc     %si
+        jmp     next_line
+gather:
         mov     $line, %di
         movb    $0, after_lf
 scan:   mov     %si, %bx
@@ -237,8 +281,18 @@ refill:
         add     %ax, %bx
         mov     %bx, held_end
         movb    $0, (%bx)
-        test    %ax, %ax
-        jnz     1f
+        push    %di                         # the data's end: the first Ctrl-Z, or the end
+        mov     %si, %di
+        mov     %ax, %cx
+        mov     $CTRL_Z, %al
+        jcxz    3f
+        repne scasb
+        jne     3f
+        dec     %di
+3:      mov     %di, data_end
+        pop     %di
+        cmp     %si, %bx
+        jne     1f
         movb    $1, at_end
         stc
         jmp     2f
@@ -394,6 +448,7 @@ in_handle:      .space 2
 out_handle:     .space 2
 out_count:      .space 2
 held_end:       .space 2
+data_end:       .space 2
 tag_length:     .space 2
 phase:          .space 1                    # 0 looking, 1 and 2 header lines, 3 copying
 at_end:         .space 1

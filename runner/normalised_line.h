@@ -6,26 +6,32 @@
 #include "services/strings/bytes.h"
 #include "services/strings/string_value.h"
 
-inline void normalise_line(StringValue& target, const LineText& line) {
-    uint16_t start = 0, end = line.length();
-    const uint8_t* bytes = line.bytes();
-    while (start < end && bytes[start] == ' ') ++start;
-    while (end > start && bytes[end - 1] == ' ') --end;
-    // One copy, upper-cased where it stands.
-    string_set(target, bytes + start, static_cast<uint16_t>(end - start));
+// The line's bytes without its leading and trailing blanks.
+struct TrimmedLine {
+    const uint8_t* bytes;
+    uint16_t length;
+};
+
+inline TrimmedLine trimmed(const LineText& line) {
+    const uint8_t* bytes = line.bytes;
+    uint16_t end = line.length;
+    while (end != 0 && bytes[end - 1] == ' ') --end;
+    while (end != 0 && *bytes == ' ') ++bytes, --end;
+    return {bytes, end};
+}
+
+// Bytes upper-cased, as a value: the normalised form of the trimmed bytes given.
+inline void set_upper_cased(StringValue& target, const uint8_t* bytes, uint16_t length) {
+    string_set(target, bytes, length);
     for (uint16_t k = 0; k < target.length; ++k) target.bytes[k] = upper_byte(target.bytes[k]);
 }
 
-// Whether the line, normalised, is `text` (which is normalised itself). Only a line whose first
-// non-blank byte, upper-cased, is the text's first byte can be: no other is normalised at all.
-inline bool normalised_line_is(StringValue& scratch, const LineText& line, const uint8_t* text,
-                               uint16_t text_length) {
-    const uint8_t* bytes = line.bytes();
-    const uint16_t length = line.length();
-    uint16_t first = 0;
-    while (first < length && bytes[first] == ' ') ++first;
-    if (first == length) return text_length == 0;
-    if (text_length == 0 || upper_byte(bytes[first]) != text[0]) return false;
-    normalise_line(scratch, line);
-    return scratch.length == text_length && bytes_equal(scratch.bytes, text, text_length);
+// Whether the line, normalised, is `text` (normalised itself). Compared where the line lies: no
+// line is copied for it, and most are told apart by their length alone.
+inline bool normalised_line_is(const LineText& line, const uint8_t* text, uint16_t text_length) {
+    TrimmedLine t = trimmed(line);
+    if (t.length != text_length) return false;
+    for (uint16_t k = 0; k < text_length; ++k)
+        if (upper_byte(t.bytes[k]) != text[k]) return false;
+    return true;
 }

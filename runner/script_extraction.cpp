@@ -17,7 +17,6 @@ constexpr char kNoOptions[] = "NONE";
 struct ExtractionState {
     StringValue script_file_name;
     LineText line;
-    StringValue normalised;
 };
 
 TOOL_STATE ExtractionState extraction;
@@ -26,11 +25,10 @@ void copy_script_lines() {
     constexpr uint16_t marker_length = sizeof(kEndMarker) - 1;
     const uint8_t* marker = reinterpret_cast<const uint8_t*>(kEndMarker);
     while (channel_next_line(kBatchChannel, extraction.line)) {
-        if (normalised_line_is(extraction.normalised, extraction.line, marker, marker_length)) break;
+        if (normalised_line_is(extraction.line, marker, marker_length)) break;
         channel_write_line_text(kScriptChannel, extraction.line);
     }
     string_clear(extraction.line.long_line);
-    string_clear(extraction.normalised);
 }
 
 void form_command_text() {

@@ -162,11 +162,8 @@ uint16_t open_handle(const char* name, uint8_t direction) {
 
 // --- bytes in and out ------------------------------------------------------------------------
 
-// True when a byte is there to take at the position, reading the next buffer when this one is
-// used up. Data ends at a read that returns nothing or at a disk file's first Ctrl-Z, which
-// stays where it is.
-bool byte_ready(ChannelRecord& c) {
-    if (c.position < c.data_end) return true;
+// byte_ready when the buffer is used up or the data has ended.
+__attribute__((noinline)) bool refill(ChannelRecord& c) {
     if (!has(c, flag::more_data)) return false;
     if (c.position >= c.bytes_held) {
         machine::DosResult r = machine::dos_read(c.handle, c.buffer, c.buffer_size);
@@ -179,6 +176,11 @@ bool byte_ready(ChannelRecord& c) {
     c.flags &= ~flag::more_data;
     return false;
 }
+
+// True when a byte is there to take at the position, reading the next buffer when this one is
+// used up. Data ends at a read that returns nothing or at a disk file's first Ctrl-Z, which
+// stays where it is.
+inline bool byte_ready(ChannelRecord& c) { return c.position < c.data_end || refill(c); }
 
 void flush(ChannelRecord& c) {
     if (has(c, flag::cut_pending)) {
@@ -196,31 +198,33 @@ void flush(ChannelRecord& c) {
     write_came_short(c);
 }
 
-void put_byte(ChannelRecord& c, uint8_t byte) {
-    if (c.position >= c.buffer_size) flush(c);
-    c.buffer[c.position++] = byte;
+void put_run(ChannelRecord& c, const uint8_t* bytes, uint16_t count) {
+    while (count != 0) {
+        if (c.position >= c.buffer_size) flush(c);
+        uint16_t piece = static_cast<uint16_t>(c.buffer_size - c.position);
+        if (piece > count) piece = count;
+        bytes_copy(c.buffer + c.position, bytes, piece);
+        c.position = static_cast<uint16_t>(c.position + piece);
+        bytes += piece;
+        count = static_cast<uint16_t>(count - piece);
+    }
 }
+
+constexpr uint8_t kLineEnd[] = {kCarriageReturn, kLineFeed};
 
 // Bytes of a line, then CR LF, into the buffer in runs. A character device gets no Ctrl-Z and is
 // flushed after every line.
 void write_line(ChannelRecord& c, const uint8_t* bytes, uint16_t length) {
-    if (has(c, flag::character_device)) {
-        for (uint16_t k = 0; k < length; ++k)
-            if (bytes[k] != kCtrlZ) put_byte(c, bytes[k]);
-    } else {
-        while (length != 0) {
-            if (c.position >= c.buffer_size) flush(c);
-            uint16_t piece = static_cast<uint16_t>(c.buffer_size - c.position);
-            if (piece > length) piece = length;
-            bytes_copy(c.buffer + c.position, bytes, piece);
-            c.position = static_cast<uint16_t>(c.position + piece);
-            bytes += piece;
-            length = static_cast<uint16_t>(length - piece);
-        }
+    const bool device = has(c, flag::character_device);
+    while (length != 0) {
+        uint16_t run = device ? bytes_find(bytes, kCtrlZ, length) : length;
+        put_run(c, bytes, run);
+        if (run != length) ++run;  // the Ctrl-Z
+        bytes += run;
+        length = static_cast<uint16_t>(length - run);
     }
-    put_byte(c, kCarriageReturn);
-    put_byte(c, kLineFeed);
-    if (has(c, flag::character_device)) flush(c);
+    put_run(c, kLineEnd, sizeof kLineEnd);
+    if (device) flush(c);
 }
 
 // The line being read: gathered in the work area, joined to `joined` each time the area is full.
@@ -231,22 +235,15 @@ struct LineGatherer {
     // NULs are dropped.
     void add_run(const uint8_t* bytes, uint16_t count) {
         while (count != 0) {
-            uint16_t nul = bytes_find(bytes, kNul, count);
-            add_plain(bytes, nul);
-            if (nul == count) return;
-            bytes += nul + 1;
-            count = static_cast<uint16_t>(count - nul - 1);
-        }
-    }
-    void add_plain(const uint8_t* bytes, uint16_t count) {
-        while (count != 0) {
             if (held == kLineWorkAreaSize) join();
             uint16_t piece = static_cast<uint16_t>(kLineWorkAreaSize - held);
             if (piece > count) piece = count;
-            bytes_copy(scratch.line + held, bytes, piece);
-            held = static_cast<uint16_t>(held + piece);
-            bytes += piece;
-            count = static_cast<uint16_t>(count - piece);
+            uint16_t plain = bytes_find(bytes, kNul, piece);
+            bytes_copy(scratch.line + held, bytes, plain);
+            held = static_cast<uint16_t>(held + plain);
+            if (plain != piece) ++plain;  // the NUL
+            bytes += plain;
+            count = static_cast<uint16_t>(count - plain);
         }
     }
     void join() {
@@ -255,48 +252,63 @@ struct LineGatherer {
     }
 };
 
+// Where the line that goes on at `from` ends in the `left` bytes there: at the first CR that is
+// not right after an LF of the line (`after_line_feed`: the line's last byte before `from` is
+// one); `left` when there is none.
+uint16_t line_end(const uint8_t* from, uint16_t left, bool after_line_feed) {
+    uint16_t end = 0;
+    for (;;) {
+        end = static_cast<uint16_t>(end + bytes_find(from + end, kCarriageReturn, static_cast<uint16_t>(left - end)));
+        if (end == left || !(end != 0 ? from[end - 1] == kLineFeed : after_line_feed)) return end;
+        ++end;
+    }
+}
+
+// Past the CR that ended a line, and the LF right after it.
+void take_line_end(ChannelRecord& c) {
+    ++c.position;
+    if (byte_ready(c) && c.buffer[c.position] == kLineFeed) ++c.position;
+}
+
 // Reads one line, a byte being ready. A CR ends the line and takes an LF right after it along;
 // an LF is part of the line, and so is a CR right after it; NULs are dropped; the end of the data
-// ends the line too. A line that outgrows the work area becomes the value of `joined`; any
-// other is left at `bytes`: in the buffer itself when it lies there whole and plain, else in the
-// work area.
-void read_line(ChannelRecord& c, StringValue& joined, const uint8_t*& bytes, uint16_t& length) {
-    string_clear(joined);
+// ends the line too. The line is gathered in the work area, in runs; one that outgrows it
+// becomes the value of `joined`. Gives the work area's part.
+uint16_t read_line(ChannelRecord& c, StringValue& joined) {
+    if (joined.bytes != nullptr) string_clear(joined);
     LineGatherer gathered{joined, 0};
     bool after_line_feed = false;  // the line's last byte so far is an LF
     do {
         const uint8_t* from = c.buffer + c.position;
         const uint16_t left = static_cast<uint16_t>(c.data_end - c.position);
-        uint16_t end = after_line_feed && from[0] == kCarriageReturn ? 1 : 0;
-        end = static_cast<uint16_t>(end + bytes_find(from + end, kCarriageReturn, static_cast<uint16_t>(left - end)));
-        while (end < left && end != 0 && from[end - 1] == kLineFeed)
-            end = static_cast<uint16_t>(end + 1 + bytes_find(from + end + 1, kCarriageReturn,
-                                                             static_cast<uint16_t>(left - end - 1)));
+        const uint16_t end = line_end(from, left, after_line_feed);
+        gathered.add_run(from, end);
         c.position = static_cast<uint16_t>(c.position + end);
-        if (end == left) {  // no line end in this buffer: the line goes on in the next
-            gathered.add_run(from, end);
-            after_line_feed = from[end - 1] == kLineFeed;
-            continue;
+        if (end != left) {
+            take_line_end(c);
+            break;
         }
-        ++c.position;  // the CR
-        // Handed over where it stands when no later read can overwrite it: the LF looked for
-        // after the CR must not need the next buffer.
-        if (gathered.held == 0 && joined.length == 0 && end <= kLineWorkAreaSize &&
-            c.position < c.bytes_held && bytes_find(from, kNul, end) == end) {
-            bytes = from;
-            length = end;
-        } else {
-            gathered.add_run(from, end);
-            bytes = scratch.line;
-            length = gathered.held;
-        }
-        if (byte_ready(c) && c.buffer[c.position] == kLineFeed) ++c.position;
-        if (joined.length != 0) gathered.join();
-        return;
+        after_line_feed = from[end - 1] == kLineFeed;  // the line goes on in the next buffer
     } while (byte_ready(c));
-    bytes = scratch.line;
-    length = gathered.held;
     if (joined.length != 0) gathered.join();
+    return gathered.held;
+}
+
+// Passes over the line at the position when it lies whole in the buffer, fits the work area (so
+// that reading it could never join it to a string value, nor fail) and its first byte other than
+// a blank or a NUL, upper-cased, is neither `first` nor a CR: such a line could never read as a
+// text that begins with `first`. False, with nothing consumed, for any other line.
+bool pass_over_line(ChannelRecord& c, uint8_t first) {
+    const uint8_t* from = c.buffer + c.position;
+    const uint16_t left = static_cast<uint16_t>(c.data_end - c.position);
+    uint16_t k = 0;
+    while (k < left && (from[k] == ' ' || from[k] == kNul)) ++k;
+    if (k == left || from[k] == kCarriageReturn || upper_byte(from[k]) == first) return false;
+    const uint16_t end = line_end(from, left, false);
+    if (end == left || end > kLineWorkAreaSize) return false;
+    c.position = static_cast<uint16_t>(c.position + end);
+    take_line_end(c);
+    return true;
 }
 
 // A record left behind by a critical error in an earlier close all: closed unchecked, dropped.
@@ -423,17 +435,22 @@ SERVICE_ENTRY void channel_read_line(uint16_t number, StringValue& line) {
     NOTE_STEP();
     ChannelRecord& c = reading_channel(number, error::input_past_end);
     if (!byte_ready(c)) raise_error(error::input_past_end);
-    const uint8_t* bytes;
-    uint16_t length;
-    read_line(c, line, bytes, length);
-    if (line.length == 0) string_set(line, bytes, length);
+    const uint16_t held = read_line(c, line);
+    if (line.length == 0) string_set(line, scratch.line, held);
 }
 
-SERVICE_ENTRY bool channel_next_line(uint16_t number, LineText& line) {
+SERVICE_ENTRY bool channel_next_line(uint16_t number, LineText& line, uint8_t first) {
     NOTE_STEP();
     ChannelRecord& c = reading_channel(number, error::bad_file_mode);
-    if (!byte_ready(c)) return false;
-    read_line(c, line.long_line, line.short_bytes, line.short_length);
+    do {
+        if (!byte_ready(c)) return false;
+    } while (first != kEveryLine && pass_over_line(c, first));
+    line.bytes = scratch.line;
+    line.length = read_line(c, line.long_line);
+    if (line.long_line.length != 0) {
+        line.bytes = line.long_line.bytes;
+        line.length = line.long_line.length;
+    }
     return true;
 }
 
@@ -454,5 +471,5 @@ SERVICE_ENTRY void channel_write_line(uint16_t number, const StringValue& line) 
 
 SERVICE_ENTRY void channel_write_line_text(uint16_t number, const LineText& line) {
     NOTE_STEP();
-    write_line(writing_channel(number), line.bytes(), line.length());
+    write_line(writing_channel(number), line.bytes, line.length);
 }
