@@ -36,7 +36,8 @@ std::optional<uint32_t> hex_after(const std::string& line, size_t from) {
 std::string exe_path() { return from_environment("VORDAXIL_EXE", VORDAXIL_BENCH_EXE); }
 std::string map_path() { return from_environment("VORDAXIL_MAP", VORDAXIL_BENCH_MAP); }
 std::string child_path() { return from_environment("VORDAXIL_CHILD", VORDAXIL_BENCH_CHILD); }
-std::string ticks_path() { return from_environment("VORDAXIL_TICKS", VORDAXIL_BENCH_TICKS); }
+std::string timer_path() { return from_environment("VORDAXIL_TIMER", VORDAXIL_BENCH_TIMER); }
+std::string reference_path() { return from_environment("VORDAXIL_REFERENCE", VORDAXIL_BENCH_REFERENCE); }
 
 BigBatch big_batch(uint32_t size, const std::string& interpreter) {
     BigBatch batch;

@@ -3,27 +3,36 @@
 #
 #   exe_size_bench        VORDAXIL.EXE's size and its parts, from the link map
 #   child_memory_bench    memory VORDAXIL leaves to its child, under DOSBox
-#   dosbox_speed_bench    VORDAXIL on a 1 MB batch file against TYPE, under DOSBox
-#   sim_speed_bench       the same file on the host over the simulated machine, against awk
+#   dosbox_speed_bench    VORDAXIL against a hand-written extractor in emulated cycles, under DOSBox
+#   sim_speed_bench       a 1 MB file on the host over the simulated machine, against awk, sed,
+#                         perl and python
 #   tools/bench-callgrind.sh   instructions per input byte of the last two
 
 set(VORDAXIL_BENCH_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(VORDAXIL_BENCH_OUT ${CMAKE_BINARY_DIR}/benchmarks)
 
-# TICKS.COM, the timer the DOSBox speed benchmark runs between commands.
-find_program(VORDAXIL_BENCH_AS NAMES as DOC "GNU as for TICKS.COM")
-find_program(VORDAXIL_BENCH_LD NAMES ld DOC "GNU ld for TICKS.COM")
-set(VORDAXIL_BENCH_TICKS ${VORDAXIL_BENCH_OUT}/TICKS.COM)
-add_custom_command(
-    OUTPUT ${VORDAXIL_BENCH_TICKS}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${VORDAXIL_BENCH_OUT}
-    COMMAND ${VORDAXIL_BENCH_AS} --32 -o ${VORDAXIL_BENCH_OUT}/ticks.o ${VORDAXIL_BENCH_DIR}/ticks.S
-    COMMAND ${VORDAXIL_BENCH_LD} -m elf_i386 -T ${CMAKE_SOURCE_DIR}/tools/dosbox/com.ld
-            -o ${VORDAXIL_BENCH_TICKS} ${VORDAXIL_BENCH_OUT}/ticks.o
-    DEPENDS ${VORDAXIL_BENCH_DIR}/ticks.S ${CMAKE_SOURCE_DIR}/tools/dosbox/com.ld
-    COMMENT "DOS: TICKS.COM"
-    VERBATIM)
-add_custom_target(vordaxil_bench_ticks DEPENDS ${VORDAXIL_BENCH_TICKS})
+# TIMER.COM, which times a program under DOSBox, and REFX.COM, the hand-written extractor the
+# speed benchmark measures the tool against.
+find_program(VORDAXIL_BENCH_AS NAMES as DOC "GNU as for the benchmarks' DOS programs")
+find_program(VORDAXIL_BENCH_LD NAMES ld DOC "GNU ld for the benchmarks' DOS programs")
+set(VORDAXIL_BENCH_DOS_PROGRAMS)
+foreach(program IN ITEMS timer:TIMER reference_extractor:REFX)
+    string(REPLACE ":" ";" parts ${program})
+    list(GET parts 0 stem)
+    list(GET parts 1 name)
+    set(output ${VORDAXIL_BENCH_OUT}/${name}.COM)
+    add_custom_command(
+        OUTPUT ${output}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${VORDAXIL_BENCH_OUT}
+        COMMAND ${VORDAXIL_BENCH_AS} --32 -o ${VORDAXIL_BENCH_OUT}/${stem}.o ${VORDAXIL_BENCH_DIR}/${stem}.S
+        COMMAND ${VORDAXIL_BENCH_LD} -m elf_i386 -T ${CMAKE_SOURCE_DIR}/tools/dosbox/com.ld
+                -o ${output} ${VORDAXIL_BENCH_OUT}/${stem}.o
+        DEPENDS ${VORDAXIL_BENCH_DIR}/${stem}.S ${CMAKE_SOURCE_DIR}/tools/dosbox/com.ld
+        COMMENT "DOS: ${name}.COM"
+        VERBATIM)
+    list(APPEND VORDAXIL_BENCH_DOS_PROGRAMS ${output})
+endforeach()
+add_custom_target(vordaxil_bench_dos_programs DEPENDS ${VORDAXIL_BENCH_DOS_PROGRAMS})
 
 add_library(vordaxil_bench_support STATIC EXCLUDE_FROM_ALL ${VORDAXIL_BENCH_DIR}/bench_support.cpp)
 target_include_directories(vordaxil_bench_support PUBLIC ${CMAKE_SOURCE_DIR})
@@ -33,7 +42,8 @@ target_compile_definitions(vordaxil_bench_support PRIVATE
     VORDAXIL_BENCH_EXE="${CMAKE_BINARY_DIR}/VORDAXIL.EXE"
     VORDAXIL_BENCH_MAP="${CMAKE_BINARY_DIR}/vordaxil_dos/VORDAXIL.map"
     VORDAXIL_BENCH_CHILD="${CMAKE_BINARY_DIR}/dosbox_tools/CHILD.COM"
-    VORDAXIL_BENCH_TICKS="${VORDAXIL_BENCH_TICKS}")
+    VORDAXIL_BENCH_TIMER="${VORDAXIL_BENCH_OUT}/TIMER.COM"
+    VORDAXIL_BENCH_REFERENCE="${VORDAXIL_BENCH_OUT}/REFX.COM")
 
 foreach(bench IN ITEMS exe_size_bench child_memory_bench dosbox_speed_bench sim_speed_bench)
     add_executable(${bench} EXCLUDE_FROM_ALL ${VORDAXIL_BENCH_DIR}/${bench}.cpp)
@@ -44,6 +54,9 @@ target_link_libraries(child_memory_bench PRIVATE vordaxil_dosbox_harness)
 target_link_libraries(sim_speed_bench PRIVATE vordaxil_sim)
 target_compile_definitions(sim_speed_bench PRIVATE
     VORDAXIL_BENCH_AWK="${VORDAXIL_BENCH_DIR}/extract_section.awk"
+    VORDAXIL_BENCH_SED="${VORDAXIL_BENCH_DIR}/extract_section.sed"
+    VORDAXIL_BENCH_PERL="${VORDAXIL_BENCH_DIR}/extract_section.pl"
+    VORDAXIL_BENCH_PYTHON="${VORDAXIL_BENCH_DIR}/extract_section.py"
     VORDAXIL_BENCH_BUILD_TYPE="${CMAKE_BUILD_TYPE}")
 
 add_custom_target(benchmarks
@@ -54,7 +67,7 @@ add_custom_target(benchmarks
     COMMAND ${CMAKE_SOURCE_DIR}/tools/bench-callgrind.sh $<TARGET_FILE:sim_speed_bench>
             ${VORDAXIL_BENCH_DIR}/extract_section.awk
     DEPENDS exe_size_bench child_memory_bench dosbox_speed_bench sim_speed_bench
-            vordaxil_bench_ticks vordaxil_dosbox_programs
+            vordaxil_bench_dos_programs vordaxil_dosbox_programs
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     USES_TERMINAL
     VERBATIM)

@@ -1,16 +1,20 @@
-// Prints how fast VORDAXIL extracts a section from the end of a 1 MB batch file under DOSBox,
-// against TYPE of the same file to NUL, in the same DOSBox run. Figures only.
+// Prints how fast VORDAXIL extracts a section under DOSBox, in emulated cycles, against REFX.COM,
+// a minimal extractor written by hand in assembly (benchmarks/reference_extractor.S) that does
+// the same observable work on the same files without the launch. Figures only.
 //
-// TICKS.COM runs before and after every command and appends the BIOS tick count to TICKS.LOG:
-// that is time inside DOS (emulated time, 18.2 ticks a second). While DOSBox runs, the host
-// notes when TICKS.LOG grows: that is host wall time between the same points, without DOSBox's
-// start-up. DOSBox's TYPE is part of its own shell, carried out by the host without emulated
-// instructions, so TYPE costs next to no emulated time: the ratio is given in host wall time.
+// Everything runs in one DOSBox start with core=normal and a fixed cycle count, where a cycle is
+// one emulated instruction (or one iteration of a REP string instruction). TIMER.COM starts each
+// program and reads the timer chip before and after it (channel 0 in mode 2, a step every
+// 1/1,193,182 s), so a time covers the program's load, its run and its end, not the batch file
+// around it. Each case runs in several rounds, the tool and the reference alternating; the
+// minimum and the median are given. Two calibration runs show what DOSBox charges for the DOS
+// file I/O alone (reading 1 MB, writing 1 MB, in 512-byte blocks), which both programs pay.
 //
-// VORDAXIL runs the whole job: with COMSPEC=C:\CHILD.COM and CHILD.COM as the interpreter it
-// reads the file, writes C:\VORDAX.OUT and starts CHILD.COM, which reads that file and ends.
+// Before the rounds, the two programs run on random batch files full of CR, LF, NUL, Ctrl-Z and
+// tags, and must write the same script file bytes: the yardstick follows the same rules.
 #include <algorithm>
 #include <cstdio>
+#include <random>
 
 #include "benchmarks/bench_support.h"
 
@@ -18,103 +22,227 @@ namespace {
 
 using namespace bench;
 
-constexpr uint32_t kBatchBytes = 1 << 20;
-constexpr int kRounds = 3;
-constexpr double kTicksPerSecond = 1193182.0 / 65536.0;
-constexpr double kGoalRatio = 1.5;
+constexpr int kRounds = 5;
+constexpr int kRandomFiles = 40;
+constexpr double kCyclesPerMs = 300000;        // the fixed cycle count of kDosboxCycles
+constexpr double kDefaultCyclesPerMs = 3000;   // DOSBox's default speed, about a 386's
+constexpr double kStepsPerSecond = 1193182.0;
+constexpr double kCyclesPerStep = kCyclesPerMs * 1000 / kStepsPerSecond;
+constexpr size_t kRecordSize = 14;
 
-std::vector<uint32_t> ticks_of(const std::string& log) {
-    std::vector<uint32_t> ticks;
-    for (size_t at = 0; at + 4 <= log.size(); at += 4)
-        ticks.push_back(uint8_t(log[at]) | uint8_t(log[at + 1]) << 8 | uint8_t(log[at + 2]) << 16 |
-                        uint32_t(uint8_t(log[at + 3])) << 24);
-    return ticks;
+const std::string kHeader = "[RUN]\r\nINTERPRETER=X\r\nOPTIONS=NONE\r\n";
+
+struct SpeedCase {
+    const char* what;
+    const char* file;  // on C:, without .BAT
+    std::string bytes;
+    std::string script;  // what the script file must hold
+    double goal;         // the ratio to reach, 0 for none
+};
+
+// About 1 MB of ordinary lines as the script of a section at the top.
+SpeedCase copied_case(uint32_t size) {
+    SpeedCase c{"1 MB, section at the top, about 1 MB copied", "COPIED", kHeader, "", 1.5};
+    char line[96];
+    for (uint32_t n = 1;; ++n) {
+        int length = std::snprintf(line, sizeof line, "ECHO script line %06u of a long section\r\n", n);
+        if (c.bytes.size() + length + 13 > size) break;
+        c.bytes.append(line, length);
+        c.script.append(line, length);
+    }
+    c.bytes += "[ENDSCRIPT]\r\n";
+    return c;
+}
+
+// A batch file of random lines made of the bytes with rules of their own.
+std::string random_batch(std::mt19937& random) {
+    static const std::vector<std::string> pieces = {
+        "[RUN]", " [run] ", "[Run]\t", "INTERPRETER=X", "OPTIONS=NONE", "=", "x=y", "[ENDSCRIPT]",
+        "  [endscript]  ", "[ENDSCRIPT", "REM a line", " ", "a", "\r", "\n", "\r\n", "\r\n",
+        "\r\n", "\n\r", std::string(1, '\0'), "\x1a", "[", "]", "\xe9\xff\x01"};
+    std::string bytes;
+    const size_t target = random() % 3000;
+    while (bytes.size() < target) {
+        size_t pick = random() % (pieces.size() + 2);
+        if (pick == pieces.size()) {
+            bytes += std::string(200 + random() % 400, 'L');  // past the 255-byte work area
+        } else if (pick == pieces.size() + 1) {
+            bytes += kHeader;
+        } else {
+            const std::string& piece = pieces[pick];
+            if (piece == "\x1a" && random() % 8 != 0) continue;  // rarer: it ends the data
+            bytes += piece;
+        }
+    }
+    return bytes;
+}
+
+struct Time {
+    uint64_t steps = 0;
+    uint16_t result = 0;  // 4Dh's answer: exit code in the low byte
+};
+
+uint64_t steps_at(const std::string& log, size_t at) {
+    auto byte = [&](size_t k) { return uint64_t(uint8_t(log[at + k])); };
+    uint64_t ticks = byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24;
+    uint64_t count = byte(4) | byte(5) << 8;
+    return ticks * 65536 + (count == 0 ? 0 : 65536 - count);
+}
+
+std::vector<Time> times_of(const std::string& log) {
+    std::vector<Time> times;
+    for (size_t at = 0; at + kRecordSize <= log.size(); at += kRecordSize) {
+        Time t;
+        t.steps = steps_at(log, at + 6) - steps_at(log, at);
+        t.result = uint16_t(uint8_t(log[at + 12]) | uint8_t(log[at + 13]) << 8);
+        times.push_back(t);
+    }
+    return times;
+}
+
+struct Figures {
+    double min = 0, median = 0;  // cycles
+};
+
+Figures figures_of(std::vector<double> cycles) {
+    std::sort(cycles.begin(), cycles.end());
+    return {cycles.front(), cycles[cycles.size() / 2]};
+}
+
+std::string cycles_text(double cycles) {
+    if (cycles >= 1e6) return fixed(cycles / 1e6, 2) + " M";
+    if (cycles >= 1e3) return fixed(cycles / 1e3, 1) + " k";
+    return fixed(cycles, 0);
+}
+
+std::string min_median(const Figures& f) {
+    return cycles_text(f.min) + " min, " + cycles_text(f.median) + " median";
 }
 
 }  // namespace
 
 int main() {
-    std::printf("3. Extraction speed in DOSBox (cycles=%s, core=normal), 1 MB batch file\n",
+    std::printf("3. Extraction speed in DOSBox (cycles=%s, core=normal), in emulated cycles\n",
                 kDosboxCycles);
     if (!dosbox_installed()) {
         std::printf("  not measured: DOSBox or timeout is not installed\n");
         return 1;
     }
     TempFolder c_drive;
+    const fs::path c = c_drive.path();
     std::string why;
-    if (!copy_program(exe_path(), c_drive.path() / "VORDAXIL.EXE", &why) ||
-        !copy_program(child_path(), c_drive.path() / "CHILD.COM", &why) ||
-        !copy_program(ticks_path(), c_drive.path() / "TICKS.COM", &why)) {
+    if (!copy_program(exe_path(), c / "VORDAXIL.EXE", &why) ||
+        !copy_program(timer_path(), c / "TIMER.COM", &why) ||
+        !copy_program(reference_path(), c / "REFX.COM", &why)) {
         std::printf("  not measured: %s\n", why.c_str());
         return 1;
     }
-    BigBatch batch = big_batch(kBatchBytes, "C:\\CHILD.COM");
-    write_file(c_drive.path() / "BIG.BAT", batch.bytes);
+    // The interpreter: COMSPEC names a program that ends at once.
+    write_file(c / "NOP.COM", std::string("\xb8\x00\x4c\xcd\x21", 5));
 
-    // Points: 0 start, 1 after an empty step; then per round: after VORDAXIL, after TYPE.
-    std::vector<std::string> lines = {"SET COMSPEC=C:\\CHILD.COM", "TICKS", "TICKS"};
-    for (int round = 0; round < kRounds; ++round) {
-        lines.push_back("VORDAXIL BIG[RUN]");
-        lines.push_back("TICKS");
-        lines.push_back("TYPE BIG.BAT > NUL");
-        lines.push_back("TICKS");
+    std::vector<SpeedCase> cases;
+    {
+        BigBatch end = big_batch(1 << 20, "X");
+        cases.push_back({"1 MB, section at the end", "END", end.bytes, end.script, 1.5});
+        cases.push_back(copied_case(1 << 20));
+        BigBatch small = big_batch(2048, "X");
+        cases.push_back({"2 KB, section at the end", "SMALL", small.bytes, small.script, 0});
+        cases.push_back({"a tiny batch file: the fixed cost of one run", "TINY",
+                         kHeader + "REM\r\n[ENDSCRIPT]\r\n", "REM\r\n", 3.0});
     }
-    const size_t points = 2 + 2 * kRounds;
-    DosboxRun run = run_dosbox(c_drive.path(), lines, "TICKS.LOG", 120, 4);
-    std::vector<uint32_t> ticks = ticks_of(read_file(c_drive.path() / "TICKS.LOG").value_or(""));
-    std::optional<std::string> script = read_file(c_drive.path() / "VORDAX.OUT");
-    if (!run.ended || ticks.size() != points) {
-        std::printf("  not measured: the DOSBox run left %zu of %zu tick records\n", ticks.size(), points);
+    for (const SpeedCase& k : cases) write_file(c / (std::string(k.file) + ".BAT"), k.bytes);
+
+    std::vector<std::string> lines = {"SET COMSPEC=C:\\NOP.COM"};
+    // The random files first: each program's script file kept as Tn.OUT and Rn.OUT.
+    std::mt19937 random(14);
+    std::vector<std::string> random_files;
+    for (int n = 0; n < kRandomFiles; ++n) {
+        random_files.push_back(random_batch(random));
+        const std::string name = "Z" + std::to_string(n);
+        write_file(c / (name + ".BAT"), random_files.back());
+        for (const char* line : {"IF EXIST VORDAX.OUT DEL VORDAX.OUT", "IF EXIST REFX.OUT DEL REFX.OUT"})
+            lines.push_back(line);
+        lines.push_back("VORDAXIL " + name + "[RUN]");
+        lines.push_back("REFX " + name + "[RUN]");
+        lines.push_back("IF EXIST VORDAX.OUT COPY VORDAX.OUT T" + std::to_string(n) + ".OUT > NUL");
+        lines.push_back("IF EXIST REFX.OUT COPY REFX.OUT R" + std::to_string(n) + ".OUT > NUL");
+    }
+    // Then the rounds; the calibration runs and an empty program are timed in each round too.
+    const std::vector<std::string> calibration = {"REFX.COM /R END.BAT", "REFX.COM /W", "NOP.COM"};
+    for (int round = 0; round < kRounds; ++round) {
+        for (const SpeedCase& k : cases) {
+            lines.push_back("TIMER VORDAXIL.EXE " + std::string(k.file) + "[RUN]");
+            lines.push_back("TIMER REFX.COM " + std::string(k.file) + "[RUN]");
+        }
+        for (const std::string& run : calibration) lines.push_back("TIMER " + run);
+    }
+    // The script files of the last round's cases (the 2 KB and the tiny one) are checked below.
+    DosboxRun run = run_dosbox(c, lines, "TIMES.LOG", 600);
+    std::vector<Time> times = times_of(read_file(c / "TIMES.LOG").value_or(""));
+    const size_t per_round = cases.size() * 2 + calibration.size();
+    if (!run.ended || times.size() != per_round * kRounds) {
+        std::printf("  not measured: the DOSBox run left %zu of %zu time records\n", times.size(),
+                    per_round * kRounds);
         return 1;
     }
-    if (script != batch.script) std::printf("  warning: C:\\VORDAX.OUT is not the section's script\n");
-    // The host sees the log grow; two records written within the same instant count as one,
-    // and then only the figures taken inside DOS are given.
-    const bool wall_seen = run.watched_changes.size() == points;
 
-    uint32_t tool_ticks = 0, type_ticks = 0;
-    double tool_wall = 0, type_wall = 0, best_tool = 1e9, best_type = 1e9;
-    const std::vector<double>& at = run.watched_changes;
-    for (int round = 0; round < kRounds; ++round) {
-        size_t p = 2 + 2 * round;
-        tool_ticks += ticks[p] - ticks[p - 1];
-        type_ticks += ticks[p + 1] - ticks[p];
-        if (!wall_seen) continue;
-        tool_wall += at[p] - at[p - 1];
-        type_wall += at[p + 1] - at[p];
-        best_tool = std::min(best_tool, at[p] - at[p - 1]);
-        best_type = std::min(best_type, at[p + 1] - at[p]);
+    int differing = 0;
+    for (int n = 0; n < kRandomFiles; ++n) {
+        auto tool = read_file(c / ("T" + std::to_string(n) + ".OUT"));
+        auto reference = read_file(c / ("R" + std::to_string(n) + ".OUT"));
+        if (tool != reference) {
+            ++differing;
+            if (getenv("VORDAXIL_BENCH_KEEP")) std::fprintf(stderr, "Z%d.BAT: the script files differ\n", n);
+        }
     }
-    const uint32_t empty_ticks = ticks[1] - ticks[0];
-    auto ms = [](double seconds) { return fixed(seconds * 1000, 1) + " ms"; };
-    auto tick_ms = [&](uint32_t count) {
-        return grouped(count) + " ticks = " + fixed(count / kTicksPerSecond * 1000, 0) + " ms";
+    figure("random batch files, same script file bytes", std::to_string(kRandomFiles - differing) +
+                                                             " of " + std::to_string(kRandomFiles));
+    if (read_file(c / "VORDAX.OUT") != cases.back().script || read_file(c / "REFX.OUT") != cases.back().script)
+        std::printf("  warning: a script file of the last case is not the section's script\n");
+    int failed_runs = 0;
+    for (const Time& t : times) failed_runs += (t.result & 0xFF) != 0;
+    if (failed_runs) std::printf("  warning: %d timed runs ended with an exit code other than 0\n", failed_runs);
+
+    auto cycles_of = [&](size_t slot) {
+        std::vector<double> cycles;
+        for (int round = 0; round < kRounds; ++round)
+            cycles.push_back(double(times[round * per_round + slot].steps) * kCyclesPerStep);
+        return figures_of(cycles);
     };
-    std::printf("  %s (%s lines, section at the end), %d rounds of each; per round:\n",
-                bytes_text(kBatchBytes).c_str(), grouped(batch.lines).c_str(), kRounds);
-    auto per_round = [&](uint32_t count) {
-        return grouped(count) + " ticks in " + std::to_string(kRounds) + " rounds = " +
-               fixed(count / kTicksPerSecond * 1000 / kRounds, 0) + " ms a round";
-    };
-    figure("VORDAXIL BIG[RUN], inside DOS", per_round(tool_ticks));
-    figure("TYPE BIG.BAT > NUL, inside DOS", per_round(type_ticks));
-    figure("VORDAXIL lines per second, inside DOS",
-           tool_ticks ? grouped(int64_t(batch.lines * kRounds / (tool_ticks / kTicksPerSecond))) : "-");
-    if (!wall_seen) {
-        std::printf("  host wall time not measured this run: %zu of %zu log changes seen\n",
-                    run.watched_changes.size(), points);
-        figure("whole DOSBox start, host wall time", fixed(run.seconds, 2) + " s");
-        return 0;
+    const Figures read_charge = cycles_of(cases.size() * 2), write_charge = cycles_of(cases.size() * 2 + 1),
+                  empty = cycles_of(cases.size() * 2 + 2);
+    std::printf("  calibration, %d rounds (a step of the timer is %.0f cycles):\n", kRounds, kCyclesPerStep);
+    figure("reading 1 MB in 512-byte blocks", min_median(read_charge));
+    figure("writing 1 MB in 512-byte blocks", min_median(write_charge));
+    figure("starting and ending an empty program", min_median(empty));
+
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const SpeedCase& sc = cases[k];
+        const Figures tool = cycles_of(2 * k), reference = cycles_of(2 * k + 1);
+        const double ratio = tool.median / reference.median;
+        std::printf("  %s (%s):\n", sc.what, bytes_text(int64_t(sc.bytes.size())).c_str());
+        figure("VORDAXIL", min_median(tool));
+        figure("reference", min_median(reference));
+        figure("ratio of the medians (of the minimums)",
+               fixed(ratio, 2) + " (" + fixed(tool.min / reference.min, 2) + ")" +
+                   (sc.goal > 0 ? std::string(ratio <= sc.goal ? ", goal <= " : ", goal NOT met: <= ") +
+                                      fixed(sc.goal, 1)
+                                : ""));
+        if (sc.bytes.size() >= (1u << 20) - 64) {
+            const double bytes = double(sc.bytes.size());
+            const bool copies = sc.script.size() > bytes / 2;
+            const double io = read_charge.median + (copies ? write_charge.median : 0);
+            figure("cycles a byte, VORDAXIL (reference)",
+                   fixed(tool.median / bytes, 1) + " (" + fixed(reference.median / bytes, 1) + ")");
+            figure("above DOSBox's I/O charge, VORDAXIL (reference)",
+                   fixed((tool.median - io) / bytes, 1) + " (" + fixed((reference.median - io) / bytes, 1) + ")");
+            figure("VORDAXIL at 3,000 cycles/ms (DOSBox's default)",
+                   fixed(tool.median / kDefaultCyclesPerMs / 1000, 2) + " s");
+        } else {
+            figure("VORDAXIL at 3,000 cycles/ms (DOSBox's default)",
+                   fixed(tool.median / kDefaultCyclesPerMs, 1) + " ms");
+        }
     }
-    const double empty_wall = at[1] - at[0];
-    figure("VORDAXIL BIG[RUN], host wall time", ms(tool_wall / kRounds) + " (mean), " + ms(best_tool) + " (best)");
-    figure("TYPE BIG.BAT > NUL, host wall time", ms(type_wall / kRounds) + " (mean), " + ms(best_type) + " (best)");
-    figure("an empty step (TICKS alone), host wall time", ms(empty_wall) + ", " + tick_ms(empty_ticks));
-    const double ratio = tool_wall / type_wall;
-    figure("ratio VORDAXIL / TYPE, host wall time", fixed(ratio, 2));
-    figure("goal: at most 1.5", ratio <= kGoalRatio ? "met" : "NOT met");
-    figure("VORDAXIL lines per second, host wall time",
-           grouped(int64_t(batch.lines * kRounds / tool_wall)));
-    figure("whole DOSBox start, host wall time", fixed(run.seconds, 2) + " s");
+    figure("whole DOSBox start, host wall time", fixed(run.seconds, 1) + " s");
     return 0;
 }

@@ -1,8 +1,8 @@
 // Prints how fast the tool extracts a section from the end of a 1 MB batch file on the host,
-// over the simulated machine, against awk extracting the same section from the same file.
-// Figures only.
+// over the simulated machine, against mawk, sed, perl and python extracting the same section
+// from the same file (benchmarks/extract_section.*), each a whole process. Figures only.
 //
-//   sim_speed_bench            lines per second of the whole run (best and median of 5), and awk's
+//   sim_speed_bench            lines per second of the whole run (best and median of 5), and the others'
 //   sim_speed_bench --once     one run inside measured_run(), for callgrind's --toggle-collect
 //   sim_speed_bench --write-batch FILE   the batch file, for measuring awk the same way
 //
@@ -17,6 +17,7 @@
 
 #include "benchmarks/bench_support.h"
 #include "platform/sim/sim.h"
+#include "tests/dosbox/case_folder.h"
 
 namespace {
 
@@ -95,24 +96,48 @@ int main(int argc, char** argv) {
     std::printf("  (host build type: %s)\n", VORDAXIL_BENCH_BUILD_TYPE[0] ? VORDAXIL_BENCH_BUILD_TYPE : "none");
     print_rates("tool over the sim", tool_seconds, batch.lines);
 
+    // The others, each a whole process on the same file writing the same script file.
     TempFolder folder;
     const fs::path file = folder.path() / "BIG.BAT", out = folder.path() / "VORDAX.OUT";
     write_file(file, batch.bytes);
-    const std::string command = "awk -v out='" + out.string() + "' -f '" VORDAXIL_BENCH_AWK "' '" +
-                                file.string() + "'";
-    std::vector<double> awk_seconds;
-    for (int run = 0; run < kRuns; ++run) {
-        auto start = std::chrono::steady_clock::now();
-        int status = std::system(command.c_str());
-        awk_seconds.push_back(seconds_since(start));
-        if (status != 0 || read_file(out) != batch.script) {
-            std::printf("  awk: not measured (it failed or wrote another script)\n");
-            return 0;
-        }
-    }
-    print_rates("awk, whole process", awk_seconds, batch.lines);
+    const std::string in = "'" + file.string() + "'", to = "'" + out.string() + "'";
+    struct Other {
+        const char* name;
+        const char* program;
+        std::string command;
+    };
+    const std::vector<Other> others = {
+        {"mawk", "mawk", "mawk -v out=" + to + " -f '" VORDAXIL_BENCH_AWK "' " + in},
+        {"sed", "sed", "sed -n -f '" VORDAXIL_BENCH_SED "' " + in + " > " + to},
+        {"perl", "perl", "perl '" VORDAXIL_BENCH_PERL "' " + in + " > " + to},
+        {"python3", "python3", "python3 '" VORDAXIL_BENCH_PYTHON "' " + in + " " + to},
+    };
     std::sort(tool_seconds.begin(), tool_seconds.end());
-    std::sort(awk_seconds.begin(), awk_seconds.end());
-    figure("time ratio tool / awk (best runs)", fixed(tool_seconds.front() / awk_seconds.front(), 2));
+    for (const Other& other : others) {
+        if (!cases::program_on_path(other.program)) {
+            std::printf("  %s: not measured (not installed)\n", other.name);
+            continue;
+        }
+        std::vector<double> seconds;
+        for (int run = 0; run < kRuns; ++run) {
+            fs::remove(out);
+            auto start = std::chrono::steady_clock::now();
+            int status = std::system(other.command.c_str());
+            seconds.push_back(seconds_since(start));
+            if (status != 0 || read_file(out) != batch.script) {
+                std::printf("  %s: not measured (it failed or wrote another script)\n", other.name);
+                seconds.clear();
+                break;
+            }
+        }
+        if (seconds.empty()) continue;
+        print_rates((std::string(other.name) + ", whole process").c_str(), seconds, batch.lines);
+        std::sort(seconds.begin(), seconds.end());
+        figure(std::string("time ratio tool / ") + other.name + " (best runs)",
+               fixed(tool_seconds.front() / seconds.front(), 2) +
+                   (std::string(other.name) == "mawk"
+                        ? (tool_seconds.front() * 2 <= seconds.front() ? ", goal <= 0.5 met" : ", goal <= 0.5 NOT met")
+                        : ""));
+    }
     return 0;
 }

@@ -57,6 +57,20 @@ void clear_uninitialised_data();
 FarPtr step_address(const void* return_address);
 
 // ---------------------------------------------------------------------------------------------
+// Byte primitives
+// ---------------------------------------------------------------------------------------------
+
+// The core's loops over bytes of the data segment, done the machine's fastest way (the string
+// instructions on DOS, the C library on a host). They know nothing of what the bytes mean.
+
+// Offset of the first `byte` among the `count` bytes at `bytes`; `count` when there is none.
+uint16_t find_byte(const void* bytes, uint8_t byte, uint16_t count);
+// The ranges do not overlap.
+void copy_bytes(void* to, const void* from, uint16_t count);
+void fill_bytes(void* to, uint8_t value, uint16_t count);
+bool equal_bytes(const void* a, const void* b, uint16_t count);
+
+// ---------------------------------------------------------------------------------------------
 // Memory outside the data segment, ports, the interrupt flag
 // ---------------------------------------------------------------------------------------------
 

@@ -2,10 +2,36 @@
 // which lines are compared with the section tag and the end marker.
 #pragma once
 
+#include "services/files/text_channels.h"
+#include "services/strings/bytes.h"
 #include "services/strings/string_value.h"
 
-inline void normalise_line(StringValue& target, const StringValue& line) {
-    // Trimmed first, then upper-cased where it stands: one copy of the line, not two.
-    string_trim(target, line);
-    string_upper(target, target);
+// The line's bytes without its leading and trailing blanks.
+struct TrimmedLine {
+    const uint8_t* bytes;
+    uint16_t length;
+};
+
+inline TrimmedLine trimmed(const LineText& line) {
+    const uint8_t* bytes = line.bytes;
+    uint16_t end = line.length;
+    while (end != 0 && bytes[end - 1] == ' ') --end;
+    while (end != 0 && *bytes == ' ') ++bytes, --end;
+    return {bytes, end};
+}
+
+// Bytes upper-cased, as a value: the normalised form of the trimmed bytes given.
+inline void set_upper_cased(StringValue& target, const uint8_t* bytes, uint16_t length) {
+    string_set(target, bytes, length);
+    for (uint16_t k = 0; k < target.length; ++k) target.bytes[k] = upper_byte(target.bytes[k]);
+}
+
+// Whether the line, normalised, is `text` (normalised itself). Compared where the line lies: no
+// line is copied for it, and most are told apart by their length alone.
+inline bool normalised_line_is(const LineText& line, const uint8_t* text, uint16_t text_length) {
+    TrimmedLine t = trimmed(line);
+    if (t.length != text_length) return false;
+    for (uint16_t k = 0; k < text_length; ++k)
+        if (upper_byte(t.bytes[k]) != text[k]) return false;
+    return true;
 }

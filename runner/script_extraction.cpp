@@ -16,21 +16,19 @@ constexpr char kNoOptions[] = "NONE";
 
 struct ExtractionState {
     StringValue script_file_name;
-    StringValue line;
-    StringValue normalised;
+    LineText line;
 };
 
 TOOL_STATE ExtractionState extraction;
 
 void copy_script_lines() {
-    while (channel_at_end(kBatchChannel) == 0) {
-        channel_read_line(kBatchChannel, extraction.line);
-        normalise_line(extraction.normalised, extraction.line);
-        if (string_equal_text(extraction.normalised, kEndMarker)) break;
-        channel_write_line(kScriptChannel, extraction.line);
+    constexpr uint16_t marker_length = sizeof(kEndMarker) - 1;
+    const uint8_t* marker = reinterpret_cast<const uint8_t*>(kEndMarker);
+    while (channel_next_line(kBatchChannel, extraction.line)) {
+        if (normalised_line_is(extraction.line, marker, marker_length)) break;
+        channel_write_line_text(kScriptChannel, extraction.line);
     }
-    string_clear(extraction.line);
-    string_clear(extraction.normalised);
+    string_clear(extraction.line.long_line);
 }
 
 void form_command_text() {

@@ -10,8 +10,7 @@ namespace {
 
 
 struct LookupState {
-    StringValue line;       // the line last read, as read
-    StringValue scan_line;  // its normalised form
+    LineText line;  // the line last read, as read
 };
 
 TOOL_STATE LookupState lookup;
@@ -21,39 +20,39 @@ TOOL_STATE LookupState lookup;
     end_program(exit_code::quiet_end);
 }
 
-bool at_end() { return channel_at_end(kBatchChannel) != 0; }
+bool next_line(uint8_t first = kEveryLine) { return channel_next_line(kBatchChannel, lookup.line, first); }
 
-// The next line that is not empty (zero characters); empty when the file ends first.
+// The next line that is not empty (zero characters); where the file ends first, the end is
+// quiet, as for a header line without "=".
 void read_header_line() {
-    string_clear(lookup.line);
-    while (!at_end()) {
-        channel_read_line(kBatchChannel, lookup.line);
-        if (lookup.line.length != 0) return;
-    }
+    do {
+        if (!next_line()) quiet_end();
+    } while (lookup.line.length == 0);
 }
 
 // The text after the first "=" of the normalised header line; a line without one ends quietly.
+// Trimming and upper-casing leave the "=" where it is, so the value is the trimmed line's text
+// after it, upper-cased.
 void take_header_value(StringValue& value) {
-    normalise_line(lookup.scan_line, lookup.line);
-    uint16_t equals = string_find_byte(lookup.scan_line, '=');
-    if (equals == 0) quiet_end();
-    string_substring(value, lookup.scan_line, static_cast<uint16_t>(equals + 1), kMaxStringLength);
+    TrimmedLine t = trimmed(lookup.line);
+    uint16_t equals = bytes_find(t.bytes, '=', t.length);
+    if (equals == t.length) quiet_end();
+    set_upper_cased(value, t.bytes + equals + 1, static_cast<uint16_t>(t.length - equals - 1));
 }
 
 }  // namespace
 
 void find_section() {
     channel_open(run_state.batch_file_name, kBatchChannel, kDefaultRecordLength, kOpenForReading);
-    for (;;) {
-        if (at_end()) quiet_end();
-        channel_read_line(kBatchChannel, lookup.line);
-        normalise_line(lookup.scan_line, lookup.line);
-        if (string_equal(lookup.scan_line, run_state.section_tag)) break;
-    }
+    const StringValue& tag = run_state.section_tag;
+    // Only a line that begins with the tag's first byte once normalised can be the tag line.
+    const uint8_t first = tag.length != 0 ? tag.bytes[0] : kEveryLine;
+    do {
+        if (!next_line(first)) quiet_end();
+    } while (!normalised_line_is(lookup.line, tag.bytes, tag.length));
     read_header_line();
     take_header_value(run_state.interpreter_command);
     read_header_line();
     take_header_value(run_state.options_value);
-    string_clear(lookup.line);
-    string_clear(lookup.scan_line);
+    string_clear(lookup.line.long_line);
 }

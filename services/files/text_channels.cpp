@@ -19,7 +19,6 @@ constexpr uint8_t kCarriageReturn = 0x0D;
 constexpr uint8_t kLineFeed = 0x0A;
 constexpr uint8_t kCtrlZ = 0x1A;
 constexpr uint8_t kNul = 0x00;
-constexpr int16_t kEndOfData = -1;
 
 constexpr uint8_t kAccessRead = 0x00;
 constexpr uint8_t kAccessWrite = 0x01;
@@ -48,6 +47,7 @@ struct ChannelRecord {
     uint16_t buffer_size;
     uint16_t bytes_held;
     uint16_t position;  // reading: the next byte to hand out; writing: the bytes waiting
+    uint16_t data_end;  // reading: bytes_held, or where a disk file's first Ctrl-Z lies
     uint8_t buffer[kDiskBufferSize];
     char full_name[files::kFullNameSize];  // empty for a named device
 };
@@ -162,29 +162,25 @@ uint16_t open_handle(const char* name, uint8_t direction) {
 
 // --- bytes in and out ------------------------------------------------------------------------
 
-int16_t read_byte(ChannelRecord& c) {
-    if (!has(c, flag::more_data)) return kEndOfData;
+// byte_ready when the buffer is used up or the data has ended.
+__attribute__((noinline)) bool refill(ChannelRecord& c) {
+    if (!has(c, flag::more_data)) return false;
     if (c.position >= c.bytes_held) {
         machine::DosResult r = machine::dos_read(c.handle, c.buffer, c.buffer_size);
         if (r.failed) transfer_failed(c, r.value);
         c.bytes_held = r.value;
         c.position = 0;
-        if (r.value == 0) {
-            c.flags &= ~flag::more_data;
-            return kEndOfData;
-        }
+        c.data_end = has(c, flag::character_device) ? r.value : bytes_find(c.buffer, kCtrlZ, r.value);
+        if (c.data_end != 0) return true;
     }
-    uint8_t byte = c.buffer[c.position++];
-    if (byte == kCtrlZ && !has(c, flag::character_device)) {  // a disk file's data ends here
-        --c.position;
-        c.flags &= ~flag::more_data;
-        return kEndOfData;
-    }
-    return byte;
+    c.flags &= ~flag::more_data;
+    return false;
 }
 
-// Only directly after read_byte gave a byte, which is therefore still in the buffer.
-void put_back(ChannelRecord& c) { --c.position; }
+// True when a byte is there to take at the position, reading the next buffer when this one is
+// used up. Data ends at a read that returns nothing or at a disk file's first Ctrl-Z, which
+// stays where it is.
+inline bool byte_ready(ChannelRecord& c) { return c.position < c.data_end || refill(c); }
 
 void flush(ChannelRecord& c) {
     if (has(c, flag::cut_pending)) {
@@ -202,50 +198,117 @@ void flush(ChannelRecord& c) {
     write_came_short(c);
 }
 
-void put_byte(ChannelRecord& c, uint8_t byte) {
-    if (c.position >= c.buffer_size) flush(c);
-    c.buffer[c.position++] = byte;
+void put_run(ChannelRecord& c, const uint8_t* bytes, uint16_t count) {
+    while (count != 0) {
+        if (c.position >= c.buffer_size) flush(c);
+        uint16_t piece = static_cast<uint16_t>(c.buffer_size - c.position);
+        if (piece > count) piece = count;
+        bytes_copy(c.buffer + c.position, bytes, piece);
+        c.position = static_cast<uint16_t>(c.position + piece);
+        bytes += piece;
+        count = static_cast<uint16_t>(count - piece);
+    }
 }
 
-// The line being read: gathered in the work area, joined to `line` each time the area is full.
+constexpr uint8_t kLineEnd[] = {kCarriageReturn, kLineFeed};
+
+// Bytes of a line, then CR LF, into the buffer in runs. A character device gets no Ctrl-Z and is
+// flushed after every line.
+void write_line(ChannelRecord& c, const uint8_t* bytes, uint16_t length) {
+    const bool device = has(c, flag::character_device);
+    while (length != 0) {
+        uint16_t run = device ? bytes_find(bytes, kCtrlZ, length) : length;
+        put_run(c, bytes, run);
+        if (run != length) ++run;  // the Ctrl-Z
+        bytes += run;
+        length = static_cast<uint16_t>(length - run);
+    }
+    put_run(c, kLineEnd, sizeof kLineEnd);
+    if (device) flush(c);
+}
+
+// The line being read: gathered in the work area, joined to `joined` each time the area is full.
 struct LineGatherer {
-    StringValue& line;
+    StringValue& joined;
     uint16_t held;
 
-    void add(uint8_t byte) {
-        if (held == kLineWorkAreaSize) join();
-        scratch.line[held++] = byte;
-    }
+    // NULs are dropped.
     void add_run(const uint8_t* bytes, uint16_t count) {
         while (count != 0) {
             if (held == kLineWorkAreaSize) join();
             uint16_t piece = static_cast<uint16_t>(kLineWorkAreaSize - held);
             if (piece > count) piece = count;
-            bytes_copy(scratch.line + held, bytes, piece);
-            held = static_cast<uint16_t>(held + piece);
-            bytes += piece;
-            count = static_cast<uint16_t>(count - piece);
+            uint16_t plain = bytes_find(bytes, kNul, piece);
+            bytes_copy(scratch.line + held, bytes, plain);
+            held = static_cast<uint16_t>(held + plain);
+            if (plain != piece) ++plain;  // the NUL
+            bytes += plain;
+            count = static_cast<uint16_t>(count - plain);
         }
     }
     void join() {
-        if (held != 0) string_append(line, scratch.line, held);
+        if (held != 0) string_append(joined, scratch.line, held);
         held = 0;
     }
 };
 
-// The bytes that follow in the buffer up to the next one with a rule of its own (CR, LF, NUL,
-// a disk file's Ctrl-Z), taken in one go: most of a line needs no byte-by-byte handling.
-void take_plain_run(ChannelRecord& c, LineGatherer& gathered) {
-    if (!has(c, flag::more_data)) return;
-    const bool disk = !has(c, flag::character_device);
-    uint16_t end = c.position;
-    while (end < c.bytes_held) {
-        uint8_t byte = c.buffer[end];
-        if (byte == kCarriageReturn || byte == kLineFeed || byte == kNul || (byte == kCtrlZ && disk)) break;
+// Where the line that goes on at `from` ends in the `left` bytes there: at the first CR that is
+// not right after an LF of the line (`after_line_feed`: the line's last byte before `from` is
+// one); `left` when there is none.
+uint16_t line_end(const uint8_t* from, uint16_t left, bool after_line_feed) {
+    uint16_t end = 0;
+    for (;;) {
+        end = static_cast<uint16_t>(end + bytes_find(from + end, kCarriageReturn, static_cast<uint16_t>(left - end)));
+        if (end == left || !(end != 0 ? from[end - 1] == kLineFeed : after_line_feed)) return end;
         ++end;
     }
-    gathered.add_run(c.buffer + c.position, static_cast<uint16_t>(end - c.position));
-    c.position = end;
+}
+
+// Past the CR that ended a line, and the LF right after it.
+void take_line_end(ChannelRecord& c) {
+    ++c.position;
+    if (byte_ready(c) && c.buffer[c.position] == kLineFeed) ++c.position;
+}
+
+// Reads one line, a byte being ready. A CR ends the line and takes an LF right after it along;
+// an LF is part of the line, and so is a CR right after it; NULs are dropped; the end of the data
+// ends the line too. The line is gathered in the work area, in runs; one that outgrows it
+// becomes the value of `joined`. Gives the work area's part.
+uint16_t read_line(ChannelRecord& c, StringValue& joined) {
+    if (joined.bytes != nullptr) string_clear(joined);
+    LineGatherer gathered{joined, 0};
+    bool after_line_feed = false;  // the line's last byte so far is an LF
+    do {
+        const uint8_t* from = c.buffer + c.position;
+        const uint16_t left = static_cast<uint16_t>(c.data_end - c.position);
+        const uint16_t end = line_end(from, left, after_line_feed);
+        gathered.add_run(from, end);
+        c.position = static_cast<uint16_t>(c.position + end);
+        if (end != left) {
+            take_line_end(c);
+            break;
+        }
+        after_line_feed = from[end - 1] == kLineFeed;  // the line goes on in the next buffer
+    } while (byte_ready(c));
+    if (joined.length != 0) gathered.join();
+    return gathered.held;
+}
+
+// Passes over the line at the position when it lies whole in the buffer, fits the work area (so
+// that reading it could never join it to a string value, nor fail) and its first byte other than
+// a blank or a NUL, upper-cased, is neither `first` nor a CR: such a line could never read as a
+// text that begins with `first`. False, with nothing consumed, for any other line.
+bool pass_over_line(ChannelRecord& c, uint8_t first) {
+    const uint8_t* from = c.buffer + c.position;
+    const uint16_t left = static_cast<uint16_t>(c.data_end - c.position);
+    uint16_t k = 0;
+    while (k < left && (from[k] == ' ' || from[k] == kNul)) ++k;
+    if (k == left || from[k] == kCarriageReturn || upper_byte(from[k]) == first) return false;
+    const uint16_t end = line_end(from, left, false);
+    if (end == left || end > kLineWorkAreaSize) return false;
+    c.position = static_cast<uint16_t>(c.position + end);
+    take_line_end(c);
+    return true;
 }
 
 // A record left behind by a critical error in an earlier close all: closed unchecked, dropped.
@@ -331,6 +394,7 @@ SERVICE_ENTRY void channel_open(const StringValue& name, uint16_t number, int16_
     c->buffer_size = kDiskBufferSize;
     c->bytes_held = 0;
     c->position = 0;
+    c->data_end = 0;
     if (device == nullptr)
         bytes_copy(c->full_name, scratch.full_name, files::kFullNameSize);
     else
@@ -352,60 +416,60 @@ SERVICE_ENTRY void channel_open(const StringValue& name, uint16_t number, int16_
     link(c);
 }
 
+namespace {
+
+ChannelRecord& reading_channel(uint16_t number, uint16_t wrong_direction_error) {
+    ChannelRecord& c = open_channel(number);
+    if (c.direction != files::kReading) raise_error(wrong_direction_error);
+    return c;
+}
+
+}  // namespace
+
 SERVICE_ENTRY int16_t channel_at_end(uint16_t number) {
     NOTE_STEP();
-    ChannelRecord& c = open_channel(number);
-    if (c.direction != files::kReading) raise_error(error::bad_file_mode);
-    int16_t byte = read_byte(c);
-    if (byte == kEndOfData) return -1;
-    put_back(c);
-    return 0;
+    return byte_ready(reading_channel(number, error::bad_file_mode)) ? 0 : -1;
 }
 
 SERVICE_ENTRY void channel_read_line(uint16_t number, StringValue& line) {
     NOTE_STEP();
-    ChannelRecord& c = open_channel(number);
-    if (c.direction != files::kReading) raise_error(error::input_past_end);
-    int16_t byte = read_byte(c);
-    if (byte == kEndOfData) raise_error(error::input_past_end);
-
-    string_clear(line);
-    LineGatherer gathered{line, 0};
-    while (byte != kEndOfData) {
-        if (byte == kCarriageReturn) {  // ends the line; a line feed after it goes with it
-            int16_t next = read_byte(c);
-            if (next != kEndOfData && next != kLineFeed) put_back(c);
-            break;
-        }
-        if (byte == kLineFeed) {  // part of the line, and so is a carriage return right after it
-            gathered.add(kLineFeed);
-            byte = read_byte(c);
-            if (byte == kCarriageReturn) {
-                gathered.add(kCarriageReturn);
-                byte = read_byte(c);
-            }
-            continue;
-        }
-        if (byte != kNul) {
-            gathered.add(static_cast<uint8_t>(byte));
-            take_plain_run(c, gathered);
-        }
-        byte = read_byte(c);
-    }
-    gathered.join();
+    ChannelRecord& c = reading_channel(number, error::input_past_end);
+    if (!byte_ready(c)) raise_error(error::input_past_end);
+    const uint16_t held = read_line(c, line);
+    if (line.length == 0) string_set(line, scratch.line, held);
 }
+
+SERVICE_ENTRY bool channel_next_line(uint16_t number, LineText& line, uint8_t first) {
+    NOTE_STEP();
+    ChannelRecord& c = reading_channel(number, error::bad_file_mode);
+    do {
+        if (!byte_ready(c)) return false;
+    } while (first != kEveryLine && pass_over_line(c, first));
+    line.bytes = scratch.line;
+    line.length = read_line(c, line.long_line);
+    if (line.long_line.length != 0) {
+        line.bytes = line.long_line.bytes;
+        line.length = line.long_line.length;
+    }
+    return true;
+}
+
+namespace {
+
+ChannelRecord& writing_channel(uint16_t number) {
+    ChannelRecord& c = open_channel(number);
+    if (c.direction != files::kWriting) raise_error(error::bad_file_mode);
+    return c;
+}
+
+}  // namespace
 
 SERVICE_ENTRY void channel_write_line(uint16_t number, const StringValue& line) {
     NOTE_STEP();
-    ChannelRecord& c = open_channel(number);
-    if (c.direction != files::kWriting) raise_error(error::bad_file_mode);
-    const bool device = has(c, flag::character_device);
-    for (uint16_t k = 0; k < line.length; ++k) {
-        uint8_t byte = line.bytes[k];
-        if (device && byte == kCtrlZ) continue;
-        put_byte(c, byte);
-    }
-    put_byte(c, kCarriageReturn);
-    put_byte(c, kLineFeed);
-    if (device) flush(c);
+    write_line(writing_channel(number), line.bytes, line.length);
+}
+
+SERVICE_ENTRY void channel_write_line_text(uint16_t number, const LineText& line) {
+    NOTE_STEP();
+    write_line(writing_channel(number), line.bytes, line.length);
 }

@@ -36,6 +36,25 @@ int16_t channel_at_end(uint16_t number);
 void channel_read_line(uint16_t number, StringValue& line);
 // The bytes of `line`, then CR LF.
 void channel_write_line(uint16_t number, const StringValue& line);
+
+// A line as the reader left it: `bytes` and `length`. One that fits the 255-byte work area stays
+// there, not copied into the string area; a longer one is the value `long_line`, whose bytes
+// move like any string value's. Either way `bytes` holds until the next call of a channel entry
+// or of one that may allocate a string.
+struct LineText {
+    StringValue long_line;
+    const uint8_t* bytes;
+    uint16_t length;
+};
+// The next line into `line`; false, with nothing read, when no more data can be read. The end
+// test and the read in one, by the same rules as channel_at_end and channel_read_line.
+// With `first` other than kEveryLine, lines that can be seen at once never to begin with
+// `first` (upper-cased, after their leading blanks) may be passed over unread: for a caller
+// that only looks for such a line. A line that could raise an error when read is always read.
+constexpr uint8_t kEveryLine = 0;
+bool channel_next_line(uint16_t number, LineText& line, uint8_t first = kEveryLine);
+// The line's bytes, then CR LF, as channel_write_line.
+void channel_write_line_text(uint16_t number, const LineText& line);
 // Flushes and closes every open channel; afterwards none is open.
 void channels_close_all();
 

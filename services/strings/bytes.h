@@ -1,13 +1,14 @@
-// Byte helpers for the core, which has no C library.
+// Byte helpers for the core, which has no C library: the machine's byte primitives, and the few
+// loops that have none.
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
 
+#include "platform/machine.h"
+
 inline void bytes_copy(void* to, const void* from, size_t count) {
-    uint8_t* t = static_cast<uint8_t*>(to);
-    const uint8_t* f = static_cast<const uint8_t*>(from);
-    while (count--) *t++ = *f++;
+    machine::copy_bytes(to, from, static_cast<uint16_t>(count));
 }
 
 // Overlapping ranges are allowed.
@@ -22,16 +23,16 @@ inline void bytes_move(void* to, const void* from, size_t count) {
 }
 
 inline void bytes_fill(void* to, uint8_t value, size_t count) {
-    uint8_t* t = static_cast<uint8_t*>(to);
-    while (count--) *t++ = value;
+    machine::fill_bytes(to, value, static_cast<uint16_t>(count));
 }
 
 inline bool bytes_equal(const void* a, const void* b, size_t count) {
-    const uint8_t* x = static_cast<const uint8_t*>(a);
-    const uint8_t* y = static_cast<const uint8_t*>(b);
-    while (count--)
-        if (*x++ != *y++) return false;
-    return true;
+    return machine::equal_bytes(a, b, static_cast<uint16_t>(count));
+}
+
+// Offset of the first `byte`, or `count` when there is none.
+inline uint16_t bytes_find(const void* bytes, uint8_t byte, uint16_t count) {
+    return machine::find_byte(bytes, byte, count);
 }
 
 inline size_t text_length(const char* text) {

@@ -111,9 +111,8 @@ uint16_t string_find(const StringValue& in, const char* what) {
 }
 
 uint16_t string_find_byte(const StringValue& in, uint8_t byte) {
-    for (uint16_t at = 0; at < in.length; ++at)
-        if (in.bytes[at] == byte) return static_cast<uint16_t>(at + 1);
-    return 0;
+    uint16_t at = bytes_find(in.bytes, byte, in.length);
+    return at == in.length ? 0 : static_cast<uint16_t>(at + 1);
 }
 
 SERVICE_ENTRY void string_substring(StringValue& target, const StringValue& source, uint16_t start, uint16_t count) {

@@ -1,0 +1,34 @@
+// The byte primitives on DOS: one string instruction each. ES = DS and DF clear hold
+// throughout compiled code; a REP with a count of zero does nothing and leaves the flags alone.
+#include "platform/machine.h"
+
+namespace machine {
+
+uint16_t find_byte(const void* bytes, uint8_t byte, uint16_t count) {
+    if (count == 0) return 0;
+    const uint8_t* at = static_cast<const uint8_t*>(bytes);
+    uint32_t left = count;
+    bool found;
+    asm("repne scasb" : "=@ccz"(found), "+D"(at), "+c"(left) : "a"(byte) : "memory");
+    return found ? static_cast<uint16_t>(count - left - 1) : count;
+}
+
+void copy_bytes(void* to, const void* from, uint16_t count) {
+    uint32_t left = count;
+    asm volatile("rep movsb" : "+D"(to), "+S"(from), "+c"(left) : : "memory");
+}
+
+void fill_bytes(void* to, uint8_t value, uint16_t count) {
+    uint32_t left = count;
+    asm volatile("rep stosb" : "+D"(to), "+c"(left) : "a"(value) : "memory");
+}
+
+bool equal_bytes(const void* a, const void* b, uint16_t count) {
+    if (count == 0) return true;
+    uint32_t left = count;
+    bool equal;
+    asm("repe cmpsb" : "=@ccz"(equal), "+S"(a), "+D"(b), "+c"(left) : : "memory");
+    return equal;
+}
+
+}  // namespace machine

@@ -1,0 +1,110 @@
+// The line rules where the 512-byte buffer of a disk file ends: each byte sequence with a rule of
+// its own is put at every position around the first buffer boundary, after a long line (past the
+// 255-byte work area) and after short ones, in the script (C:\VORDAX.OUT shows the lines the
+// tool read) and before the tag line (the section is found or not).
+#include <gtest/gtest.h>
+
+#include "tests/both_machines.h"
+
+namespace cases {
+namespace {
+
+const std::string kHeader = "[S]\r\nI=REM\r\nO=Q\r\n";
+constexpr size_t kBoundary = 512;
+
+struct Sequence {
+    const char* name;
+    std::string bytes;  // put between the text before it and "b\r\n"
+    std::string lines;  // what the script file holds after that text's last line ("a...")
+};
+
+std::vector<Row> boundary_rows() {
+    const std::string nul(1, '\0');
+    const std::vector<Sequence> sequences = {
+        {"CR LF", "\r\n", "\r\nb\r\n"},
+        {"LF CR", "\n\r", "\n\rb\r\n"},
+        {"CR alone", "\r", "\r\nb\r\n"},
+        {"NUL", nul, "b\r\n"},
+        {"Ctrl-Z", "\x1a", "\r\n"},
+        {"CR CR LF", "\r\r\n", "\r\n\r\nb\r\n"},
+        {"LF CR CR", "\n\r\r", "\n\r\r\nb\r\n"},
+        {"LF NUL CR", "\n" + nul + "\r", "\n\r\nb\r\n"},
+        {"CR Ctrl-Z", "\r\x1a", "\r\n"},
+        {"LF Ctrl-Z", "\n\x1a", "\n\r\n"},
+    };
+    std::vector<Row> rows;
+    // In the script, the sequence then "b": the script file shows the lines. Before the tag
+    // line, the sequence then "[S]": the section is found only where the sequence ended a line.
+    for (bool in_script : {true, false}) {
+        const std::string start = in_script ? kHeader : "";
+        const std::string after = in_script ? "b\r\n" : kHeader + "s\r\n";
+        for (bool short_lines : {false, true}) {
+            for (const Sequence& s : sequences) {
+                // The sequence's first byte from four before the boundary to two after it.
+                for (size_t at = kBoundary - 4; at <= kBoundary + 2; ++at) {
+                    std::string before;  // the bytes after `start`, up to the sequence
+                    if (short_lines) {
+                        while (start.size() + before.size() + 8 + 16 < at) before += "short l\r\n";
+                    }
+                    before += std::string(at - start.size() - before.size(), 'a');
+                    Case run;
+                    run.name = std::string(s.name) + " at offset " + std::to_string(at) +
+                               (short_lines ? " after short lines" : " in a long line") +
+                               (in_script ? ", in the script" : ", before the tag line");
+                    run.tail = " B[S]";
+                    run.files = {{"B.BAT", start + before + s.bytes + after}};
+                    const std::string ends_line = "\r\nb\r\n";
+                    const bool found = s.lines.size() >= ends_line.size() &&
+                                       s.lines.compare(s.lines.size() - ends_line.size(), ends_line.size(), ends_line) == 0;
+                    if (in_script)
+                        rows.push_back({run, {.out = "", .files = {{"VORDAX.OUT", before + s.lines}}}});
+                    else if (found)
+                        rows.push_back({run, {.out = "", .files = {{"VORDAX.OUT", "s\r\n"}}}});
+                    else
+                        rows.push_back({run, {.exit_code = 1, .out = "", .files = {{"VORDAX.OUT", std::nullopt}}}});
+                }
+            }
+        }
+    }
+    return rows;
+}
+
+// Lines before the tag line are all read by the same rules, whatever they hold, though most are
+// never compared: a NUL or blanks before the tag, an LF before it, a line too long to read.
+std::vector<Row> lookup_rows() {
+    const std::string nul(1, '\0');
+    const std::string section = kHeader + "s\r\n";
+    auto row = [&](const char* name, std::string bytes) {
+        Case run{.name = name, .tail = " B[S]"};
+        run.files = {{"B.BAT", std::move(bytes)}};
+        return run;
+    };
+    const Expect found{.out = "", .files = {{"VORDAX.OUT", "s\r\n"}}};
+    const Expect quiet{.exit_code = 1, .out = "", .files = {{"VORDAX.OUT", std::nullopt}}};
+    Expect too_long{.exit_code = 5, .out = "\r\nIllegal function call in module VORDAXIL at address ????:????\r\n",
+                    .files = {{"VORDAX.OUT", std::nullopt}}};
+    return {
+        {row("NULs and blanks before the tag", nul + " " + nul + "[s] " + nul + "\r\n" + kHeader.substr(5) + "s\r\n"), found},
+        {row("an LF before the tag", "\n[S]\r\n" + kHeader.substr(5) + "s\r\n"), quiet},
+        {row("a line of 32,767 bytes before the section", std::string(32767, 'x') + "\r\n" + section), found},
+        {row("a line of 32,768 bytes before the section", std::string(32768, 'x') + "\r\n" + section), too_long},
+        {row("a line of 32,768 bytes with NULs, 32,767 without", std::string(32767, 'x') + nul + "\r\n" + section), found},
+    };
+}
+
+TEST(LineBoundary, OnSim) { check_rows_on_sim(boundary_rows()); }
+TEST(LineBoundary, InDosbox) { check_rows_on_dosbox(boundary_rows()); }
+TEST(LineBoundary, OnWine) { check_rows_on_wine(boundary_rows()); }
+
+}  // namespace
+}  // namespace cases
+
+namespace cases {
+namespace {
+
+TEST(LinesBeforeTheTag, OnSim) { check_rows_on_sim(lookup_rows()); }
+TEST(LinesBeforeTheTag, InDosbox) { check_rows_on_dosbox(lookup_rows()); }
+TEST(LinesBeforeTheTag, OnWine) { check_rows_on_wine(lookup_rows()); }
+
+}  // namespace
+}  // namespace cases
