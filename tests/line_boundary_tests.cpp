@@ -92,9 +92,9 @@ std::vector<Row> lookup_rows() {
     };
 }
 
-TEST(LineBoundary, OnSim) { check_rows_on_sim(boundary_rows()); }
-TEST(LineBoundary, InDosbox) { check_rows_on_dosbox(boundary_rows()); }
-TEST(LineBoundary, OnWine) { check_rows_on_wine(boundary_rows()); }
+class LineBoundary : public OnEveryMachine {};
+TEST_P(LineBoundary, Rows) { check_rows_on(GetParam(), boundary_rows()); }
+INSTANTIATE_ON_EVERY_MACHINE(LineBoundary);
 
 }  // namespace
 }  // namespace cases
@@ -102,9 +102,9 @@ TEST(LineBoundary, OnWine) { check_rows_on_wine(boundary_rows()); }
 namespace cases {
 namespace {
 
-TEST(LinesBeforeTheTag, OnSim) { check_rows_on_sim(lookup_rows()); }
-TEST(LinesBeforeTheTag, InDosbox) { check_rows_on_dosbox(lookup_rows()); }
-TEST(LinesBeforeTheTag, OnWine) { check_rows_on_wine(lookup_rows()); }
+class LinesBeforeTheTag : public OnEveryMachine {};
+TEST_P(LinesBeforeTheTag, Rows) { check_rows_on(GetParam(), lookup_rows()); }
+INSTANTIATE_ON_EVERY_MACHINE(LinesBeforeTheTag);
 
 }  // namespace
 }  // namespace cases
