@@ -5,6 +5,7 @@
 #include "platform/machine.h"
 #include "services/console/console.h"
 #include "services/errors/error_report.h"
+#include "services/files/temporary_file.h"
 #include "services/files/text_channels.h"
 #include "services/startup/program_state.h"
 #include "services/startup/taken_over_state.h"
@@ -37,6 +38,7 @@ void give_back_divide_found() {
 }
 
 [[noreturn]] void give_back_and_terminate(uint8_t exit_code) {
+    temporary_file_remove();
     console_restore();
     if (taken_over.spares_taken) give_back_spare_vectors();
     if (taken_over.break_taken) machine::dos_set_break(taken_over.break_state);
@@ -66,6 +68,7 @@ namespace tool {
 // means the tool itself is broken: vector 00h gets back what the handler replaced, and the
 // program ends as after an internal error, without a report (the services may be half set up).
 void startup_divide_fault() {
+    temporary_file_remove();
     give_back_divide_found();
     machine::dos_terminate(exit_code::internal_error);
 }
@@ -74,6 +77,7 @@ void startup_divide_fault() {
 
 void end_after_startup_error() {
     channels_close_all_at_end();
+    temporary_file_remove();
     if (taken_over.traps_taken) {
         machine::interrupts_disable();
         machine::dos_set_vector(vector::overflow, taken_over.overflow_saved);
