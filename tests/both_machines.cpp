@@ -96,50 +96,44 @@ void check_outcome(const Row& row, const Outcome& outcome, const std::string& ma
     if (expect.break_after) EXPECT_EQ(outcome.break_after, *expect.break_after) << "Ctrl-Break checking";
 }
 
-void check_rows_on_sim(const std::vector<Row>& rows) {
-    for (const Row& row : rows)
-        if (row.run.machines & on_sim) check_outcome(row, run_on_sim(row.run), "sim");
+std::optional<std::vector<Outcome>> run_cases_on(const Machine& machine, const std::vector<Case>& runs,
+                                                 std::string* why) {
+    if (machine.bit == on_sim) {
+        std::vector<Outcome> outcomes;
+        for (const Case& run : runs) outcomes.push_back(run_on_sim(run));
+        return outcomes;
+    }
+    if (machine.bit == on_dosbox) {
+        DosboxOptions options;
+        if (machine.dosbox_machine) options.machine = machine.dosbox_machine;
+        if (!dosbox_available(why, options)) return std::nullopt;
+        return run_on_dosbox(runs, options);
+    }
+    if (!wine_available(why)) return std::nullopt;
+    return run_on_wine(runs);
 }
 
-void check_rows_on_dosbox(const std::vector<Row>& rows) {
-    std::vector<const Row*> chosen;
-    std::vector<Case> runs;
-    for (const Row& row : rows)
-        if (row.run.machines & on_dosbox) {
-            chosen.push_back(&row);
-            runs.push_back(row.run);
-        }
-    if (runs.empty()) return;
-    std::string why;
-    if (!dosbox_available(&why)) GTEST_SKIP() << why;
-    std::vector<Outcome> outcomes = run_on_dosbox(runs, DosboxOptions{});
-    ASSERT_EQ(outcomes.size(), runs.size());
-    for (size_t i = 0; i < runs.size(); ++i) check_outcome(*chosen[i], outcomes[i], "dosbox");
-}
-
-void check_rows_on_wine(const std::vector<Row>& rows) {
-    std::vector<const Row*> chosen;
-    std::vector<Case> runs;
-    for (const Row& row : rows)
-        if (row.run.machines & on_wine) {
-            chosen.push_back(&row);
-            runs.push_back(row.run);
-        }
-    if (runs.empty()) return;
-    std::string why;
-    if (!wine_available(&why)) GTEST_SKIP() << why;
-    std::vector<Outcome> outcomes = run_on_wine(runs);
-    ASSERT_EQ(outcomes.size(), runs.size());
-    for (size_t i = 0; i < runs.size(); ++i) check_outcome(*chosen[i], outcomes[i], "wine");
+std::string machine_test_name(const ::testing::TestParamInfo<Machine>& info) {
+    std::string name;
+    for (const char* c = info.param.name; *c; ++c) name += isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
 }
 
 std::string child_tail_for(const std::string& command_text) {
     return std::string(1, static_cast<char>(command_text.size() + 3)) + "/C " + command_text + "\r";
 }
 
-std::string usage_screen_bytes() {
-    return crlf_lines({"", "RUNS SCRIPTS EMBEDDED IN BATCH FILES", "====================================", "",
-                       "For more information please visit my site.", "http://vordaxil.example.org/", ""});
+const std::vector<std::string>& usage_screen_lines() {
+    static const std::vector<std::string> lines = {
+        "", "RUNS SCRIPTS EMBEDDED IN BATCH FILES", "====================================", "",
+        "For more information please visit my site.", "http://vordaxil.example.org/", ""};
+    return lines;
+}
+
+std::string usage_screen_bytes() { return crlf_lines(usage_screen_lines()); }
+
+std::string report_bytes(const std::string& text) {
+    return "\r\n" + text + " in module VORDAXIL at address ????:????\r\n";
 }
 
 std::string crlf_lines(const std::vector<std::string>& lines) {

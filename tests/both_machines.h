@@ -1,10 +1,12 @@
-// One table of cases, two machines: each row runs on the simulated machine and in DOSBox, and
-// both outcomes are held to the same expected bytes.
+// One table of cases, every machine: each row runs on the simulated machine, in DOSBox and under
+// Wine, wherever it can be expressed, and every outcome is held to the same expected bytes.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/case.h"
 
@@ -35,20 +37,62 @@ struct Row {
 // Compares one outcome with its row, naming the machine and the case on every failure.
 void check_outcome(const Row& row, const Outcome& outcome, const std::string& machine);
 
-// Runs every row that the simulated machine can express and checks it.
-void check_rows_on_sim(const std::vector<Row>& rows);
-// Runs every row that DOSBox can express, all in one DOSBox start, and checks it. Skips the test
-// when DOSBox or the DOS programs are not there.
-void check_rows_on_dosbox(const std::vector<Row>& rows);
-// Runs every row marked on_wine through the Windows program under Wine and checks it. Skips the
-// test when Wine or the Windows programs are not there.
-void check_rows_on_wine(const std::vector<Row>& rows);
+// A machine that a table of cases runs on.
+struct Machine {
+    const char* name;            // in the test's name and in every failure
+    Machines bit;                // the rows it can express: those whose Case::machines has it
+    const char* dosbox_machine;  // DOSBox's machine= setting; null: the default, or not DOSBox
+};
+inline void PrintTo(const Machine& machine, std::ostream* os) { *os << machine.name; }
+inline const Machine kSim{"sim", on_sim, nullptr};
+inline const Machine kDosbox{"dosbox", on_dosbox, nullptr};
+inline const Machine kWine{"wine", on_wine, nullptr};
+
+// The outcomes of the cases on the machine, all in one start where the machine has starts; none
+// when the machine is not there (DOSBox, Wine or their programs missing), *why saying why.
+std::optional<std::vector<Outcome>> run_cases_on(const Machine& machine, const std::vector<Case>& runs,
+                                                 std::string* why);
+
+// Runs the rows of a table that the machine can express and hands each outcome to `check`.
+// The test is skipped, never passed, when the machine has none of the rows or is not there.
+template <class AnyRow, class Check>
+void check_rows_on(const Machine& machine, const std::vector<AnyRow>& rows, Check check) {
+    std::vector<const AnyRow*> chosen;
+    std::vector<Case> runs;
+    for (const AnyRow& row : rows)
+        if (row.run.machines & machine.bit) {
+            chosen.push_back(&row);
+            runs.push_back(row.run);
+        }
+    if (runs.empty()) GTEST_SKIP() << machine.name << " can express no row of this table";
+    std::string why;
+    std::optional<std::vector<Outcome>> outcomes = run_cases_on(machine, runs, &why);
+    if (!outcomes) GTEST_SKIP() << why;
+    ASSERT_EQ(outcomes->size(), runs.size());
+    for (size_t i = 0; i < runs.size(); ++i) check(*chosen[i], (*outcomes)[i], std::string(machine.name));
+}
+
+inline void check_rows_on(const Machine& machine, const std::vector<Row>& rows) {
+    check_rows_on(machine, rows, check_outcome);
+}
+
+// A test of a shared table, once on every machine: TEST_P(Suite, Table) with
+// INSTANTIATE_ON_EVERY_MACHINE(Suite), the suite a class derived from OnEveryMachine.
+class OnEveryMachine : public ::testing::TestWithParam<Machine> {};
+std::string machine_test_name(const ::testing::TestParamInfo<Machine>& info);
+#define INSTANTIATE_ON_EVERY_MACHINE(Suite) \
+    INSTANTIATE_TEST_SUITE_P(, Suite, ::testing::Values(cases::kSim, cases::kDosbox, cases::kWine), \
+                             cases::machine_test_name)
 
 // The command tail DOS hands a child for a command text: count, "/C " and the text, CR.
 std::string child_tail_for(const std::string& command_text);
 
-// The seven lines of the usage screen, each with its line end.
+// The seven lines of the usage screen, and their bytes, each line with its line end.
+const std::vector<std::string>& usage_screen_lines();
 std::string usage_screen_bytes();
+
+// A full fatal error report as standard output shows it, "????:????" for its step address.
+std::string report_bytes(const std::string& text);
 
 // A batch file's text from lines, each ended by CR LF.
 std::string crlf_lines(const std::vector<std::string>& lines);

@@ -13,8 +13,8 @@ std::string section(const std::string& tag, const std::string& script_line) {
     return crlf_lines({tag, "INTERPRETER=REM", "OPTIONS=NONE", script_line, "[ENDSCRIPT]"});
 }
 
-const std::string kNotFound = "\r\nFile not found in module VORDAXIL at address ????:????\r\n";
-const std::string kBadName = "\r\nBad file name in module VORDAXIL at address ????:????\r\n";
+const std::string kNotFound = report_bytes("File not found");
+const std::string kBadName = report_bytes("Bad file name");
 
 struct Split {
     const char* typed;
@@ -77,9 +77,9 @@ std::vector<Row> split_rows() {
     return rows;
 }
 
-TEST(CommandLine, SplitOnSim) { check_rows_on_sim(split_rows()); }
-TEST(CommandLine, SplitInDosbox) { check_rows_on_dosbox(split_rows()); }
-TEST(CommandLine, SplitOnWine) { check_rows_on_wine(split_rows()); }
+class CommandLine : public OnEveryMachine {};
+TEST_P(CommandLine, Split) { check_rows_on(GetParam(), split_rows()); }
+INSTANTIATE_ON_EVERY_MACHINE(CommandLine);
 
 }  // namespace
 }  // namespace cases

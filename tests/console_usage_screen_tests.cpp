@@ -1,12 +1,11 @@
-// The usage screen on the console, on both machines: where its lines land, what they leave as it
+// The usage screen on the console, on the sim and on three DOSBox adapters: where its lines land, what they leave as it
 // was, the attribute of every cell the console writer touches, and where the cursor ends.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "runner/usage_screen.h"
-#include "tests/case.h"
+#include "tests/both_machines.h"
 #include "tests/dosbox/dosbox_machine.h"
 #include "tests/sim_harness.h"
 
@@ -18,9 +17,7 @@ constexpr int kRows = 25;
 constexpr int kWindowRows = kRows - 1;  // the last screen row is outside the text window
 constexpr uint16_t kBlank07 = 0x0720;
 
-const std::vector<std::string> kUsageLines = {
-    "", "RUNS SCRIPTS EMBEDDED IN BATCH FILES", "====================================", "",
-    "For more information please visit my site.", kHomePage, ""};
+const std::vector<std::string>& kUsageLines = usage_screen_lines();
 
 using Cells = std::vector<uint16_t>;
 
@@ -130,36 +127,33 @@ std::vector<ScreenRow> screen_rows() {
     return rows;
 }
 
-TEST(ConsoleUsageScreen, OnSim) {
+// The DOSBox machines show the rows of their adapter's modes: VGA all of them, CGA the colour
+// modes, Hercules mode 7. No answer to 1130h on CGA: its stores wait for the retrace.
+struct ScreenMachine {
+    Machine machine;
+    bool colour, monochrome;
+};
+
+void PrintTo(const ScreenMachine& screen, std::ostream* os) { *os << screen.machine.name; }
+
+class ConsoleUsageScreen : public ::testing::TestWithParam<ScreenMachine> {};
+
+TEST_P(ConsoleUsageScreen, Rows) {
+    const ScreenMachine& screen = GetParam();
+    std::vector<ScreenRow> rows;
     for (const ScreenRow& row : screen_rows())
-        if (row.run.machines & on_sim) check_screen(row, run_on_sim(row.run), "sim");
+        if (row.run.video_mode == 7 ? screen.monochrome : screen.colour) rows.push_back(row);
+    check_rows_on(screen.machine, rows, check_screen);
 }
 
-// The rows whose video mode the DOSBox machine has, all in one DOSBox start.
-void check_in_dosbox(const std::string& machine, bool monochrome) {
-    std::vector<ScreenRow> chosen;
-    std::vector<Case> runs;
-    for (const ScreenRow& row : screen_rows())
-        if ((row.run.machines & on_dosbox) && (row.run.video_mode == 7) == monochrome) {
-            chosen.push_back(row);
-            runs.push_back(row.run);
-        }
-    DosboxOptions options;
-    options.machine = machine;
-    std::string why;
-    if (!dosbox_available(&why, options)) GTEST_SKIP() << why;
-    std::vector<Outcome> outcomes = run_on_dosbox(runs, options);
-    ASSERT_EQ(outcomes.size(), chosen.size());
-    for (size_t i = 0; i < chosen.size(); ++i) check_screen(chosen[i], outcomes[i], "dosbox " + machine);
-}
-
-TEST(ConsoleUsageScreen, InDosboxVga) {
-    check_in_dosbox("svga_s3", false);
-    check_in_dosbox("svga_s3", true);
-}
-// No answer to 1130h: the stores wait for the CGA's retrace; mode 7 on a monochrome adapter.
-TEST(ConsoleUsageScreen, InDosboxCga) { check_in_dosbox("cga", false); }
-TEST(ConsoleUsageScreen, InDosboxHercules) { check_in_dosbox("hercules", true); }
+INSTANTIATE_TEST_SUITE_P(, ConsoleUsageScreen,
+                         ::testing::Values(ScreenMachine{kSim, true, true},
+                                           ScreenMachine{{"dosbox vga", on_dosbox, "svga_s3"}, true, true},
+                                           ScreenMachine{{"dosbox cga", on_dosbox, "cga"}, true, false},
+                                           ScreenMachine{{"dosbox hercules", on_dosbox, "hercules"}, false, true}),
+                         [](const ::testing::TestParamInfo<ScreenMachine>& info) {
+                             return machine_test_name({info.param.machine, info.index});
+                         });
 
 }  // namespace
 }  // namespace cases

@@ -207,7 +207,12 @@ TEST(ConsoleScreen, TheCursorIsPlacedAtLineEndsNotAfterStores) {
     });
     ASSERT_EQ(result.end, sim::End::terminated) << result.failure;
     EXPECT_EQ(record, 0x0400) << "after the line end";
-    EXPECT_EQ(m.count(Call::set_cursor_position), 3u) << "first operation, line end, end of run";
+    // Where the cursor showed: at the print position of the first operation, after the line end,
+    // and where the end of the run leaves it; never in the middle of the 82 stored characters.
+    std::vector<std::pair<uint32_t, uint32_t>> shown;
+    for (const sim::CallRecord& call : m.log)
+        if (call.call == Call::set_cursor_position) shown.push_back({call.args[1], call.args[2]});
+    EXPECT_EQ(shown, (std::vector<std::pair<uint32_t, uint32_t>>{{2, 0}, {4, 0}, {4, 0}}));
 }
 
 TEST(ConsoleScreen, CgaWaitsForTheRetraceOthersDoNot) {
@@ -337,6 +342,8 @@ TEST(ConsoleRedirected, BytesOneWriteEach) {
         std::vector<uint16_t> before = m.screen_cells();
         run_lines(c.lines);
         EXPECT_EQ(m.stdout_bytes, c.out);
+        // What a device on standard output sees: every byte arrives in a write of its own, so
+        // output that a full disk cuts short stops at the exact byte (FullDiskLosesTheOutputQuietly).
         EXPECT_EQ(m.count(Call::write), c.out.size()) << "one DOS write per byte";
         for (const sim::CallRecord& call : m.log)
             if (call.call == Call::write) EXPECT_EQ(call.args[0], 1u);

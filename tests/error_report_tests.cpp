@@ -15,9 +15,7 @@
 
 namespace {
 
-std::string full_report(const std::string& text) {
-    return "\r\n" + text + " in module VORDAXIL at address ????:????\r\n";
-}
+using cases::report_bytes;
 
 // Raises `number` inside a run of the tool, standard output redirected; returns the bytes shown.
 std::string report_of(uint16_t number, sim::RunResult* result = nullptr) {
@@ -59,7 +57,7 @@ TEST(ErrorReport, FullFormOfEveryNumberTheToolRaises) {
         SCOPED_TRACE(r.number);
         sim::RunResult run;
         std::string out = report_of(r.number, &run);
-        cases::Row row{{}, {.exit_code = r.exit_code, .out = full_report(r.text)}};
+        cases::Row row{{}, {.exit_code = r.exit_code, .out = report_bytes(r.text)}};
         cases::Outcome outcome;
         outcome.exit_code = run.end == sim::End::terminated ? std::optional<int>(run.exit_code) : std::nullopt;
         outcome.out = out;
@@ -81,26 +79,31 @@ TEST(ErrorReport, StartupErrorsHaveTheShortForm) {
     }
 }
 
+// The traps raise their errors with the full report; under the start-up divide handler no step
+// divides, so the tool is broken and ends at once, silently, with vector 00h as it found it.
 TEST(ErrorReport, TrapsRaiseTheirErrors) {
-    sim::reset();
-    sim::machine().stdout_to_file();
-    sim::RunResult run = sim::run_in_tool([] { tool::divide_trap(); });
-    EXPECT_EQ(run.exit_code, 11);
-    EXPECT_TRUE(sim::machine().stdout_bytes.find("Division by zero") != std::string::npos);
-    sim::reset();
-    sim::machine().stdout_to_file();
-    run = sim::run_in_tool([] { tool::overflow_trap(); });
-    EXPECT_EQ(run.exit_code, 6);
-    EXPECT_TRUE(sim::machine().stdout_bytes.find("Overflow") != std::string::npos);
-    // Under the start-up divide handler no step divides: the tool is broken, and ends at once
-    // with vector 00h as it found it.
-    sim::reset();
-    sim::machine().stdout_to_file();
-    machine::FarPtr found = sim::machine().vector(0);
-    run = sim::run_in_tool([] { tool::startup_divide_fault(); });
-    EXPECT_EQ(run.exit_code, 255);
-    EXPECT_EQ(sim::machine().stdout_bytes, "");
-    EXPECT_TRUE(sim::machine().vector(0) == found);
+    struct Trap {
+        const char* name;
+        void (*enter)();
+        int exit_code;
+        std::string out;
+    };
+    const Trap kTraps[] = {
+        {"divide trap", [] { tool::divide_trap(); }, 11, report_bytes("Division by zero")},
+        {"overflow trap", [] { tool::overflow_trap(); }, 6, report_bytes("Overflow")},
+        {"divide under the start-up handler", [] { tool::startup_divide_fault(); }, 255, ""},
+    };
+    for (const Trap& trap : kTraps) {
+        sim::reset();
+        sim::machine().stdout_to_file();
+        machine::FarPtr found = sim::machine().vector(0);
+        sim::RunResult run = sim::run_in_tool(trap.enter);
+        cases::Outcome outcome;
+        outcome.exit_code = run.end == sim::End::terminated ? std::optional<int>(run.exit_code) : std::nullopt;
+        outcome.out = sim::machine().stdout_bytes;
+        cases::check_outcome({{.name = trap.name}, {.exit_code = trap.exit_code, .out = trap.out}}, outcome, "sim");
+        if (trap.exit_code == 255) EXPECT_TRUE(sim::machine().vector(0) == found) << trap.name;
+    }
 }
 
 // The key wait comes only when standard input and standard output are both the console, and
@@ -127,10 +130,19 @@ TEST(ErrorReport, KeyWaitOnlyOnTheConsole) {
             EXPECT_EQ(m.type_ahead.size(), 2u);
             EXPECT_EQ(m.keys.size(), 2u);
         }
-        std::string shown = way.stdout_console ? m.row_text(0) + m.row_text(1) + m.row_text(2) + m.row_text(3)
-                                               : m.stdout_bytes;
-        EXPECT_NE(shown.find("File not found in module VORDAXIL at address "), std::string::npos) << shown;
-        EXPECT_EQ(shown.find("Hit any key") != std::string::npos, way.waits) << shown;
+        cases::Outcome outcome;
+        outcome.exit_code = run.exit_code;
+        outcome.out = m.stdout_bytes;
+        outcome.screen = m.screen_cells();
+        cases::Expect expect{.exit_code = 53};
+        if (way.stdout_console)
+            expect.screen_rows = {{0, ""},
+                                  {1, "File not found in module VORDAXIL at address ????:????"},
+                                  {2, ""},
+                                  {3, way.waits ? "Hit any key to return to system" : ""}};
+        else
+            expect.out = report_bytes("File not found");
+        cases::check_outcome({{.name = "key wait"}, expect}, outcome, "sim");
     }
 }
 
@@ -178,7 +190,7 @@ TEST(ErrorReport, FailedFlushAfterAReportIsReportedInTurn) {
         if (console) {
             EXPECT_EQ(m.keys.size(), 1u);
         } else {
-            cases::Row row{{}, {.exit_code = 75, .out = full_report("File not found") + full_report("Path/File access error")}};
+            cases::Row row{{}, {.exit_code = 75, .out = report_bytes("File not found") + report_bytes("Path/File access error")}};
             cases::Outcome outcome;
             outcome.exit_code = run.exit_code;
             outcome.out = m.stdout_bytes;
@@ -204,7 +216,7 @@ std::vector<cases::Row> missing_file_rows() {
     using cases::Case;
     std::vector<cases::Row> rows;
     rows.push_back({Case{.name = "missing batch file, redirected", .tail = " NOSUCH[X]"},
-                    {.exit_code = 53, .out = full_report("File not found"), .vectors_unchanged = true}});
+                    {.exit_code = 53, .out = report_bytes("File not found"), .vectors_unchanged = true}});
     // The screen is recorded on the DOS machines only; the console under Wine has its own test.
     Case console{.name = "missing batch file, on the console: key wait", .machines = cases::on_both, .tail = " NOSUCH[X]"};
     console.stdout_redirected = false;
@@ -221,8 +233,8 @@ std::vector<cases::Row> missing_file_rows() {
     return rows;
 }
 
-TEST(ErrorReport, MissingBatchFileOnSim) { cases::check_rows_on_sim(missing_file_rows()); }
-TEST(ErrorReport, MissingBatchFileInDosbox) { cases::check_rows_on_dosbox(missing_file_rows()); }
-TEST(ErrorReport, MissingBatchFileOnWine) { cases::check_rows_on_wine(missing_file_rows()); }
+class ErrorReportTable : public cases::OnEveryMachine {};
+TEST_P(ErrorReportTable, MissingBatchFile) { cases::check_rows_on(GetParam(), missing_file_rows()); }
+INSTANTIATE_ON_EVERY_MACHINE(ErrorReportTable);
 
 }  // namespace

@@ -73,12 +73,10 @@ std::vector<Row> name_rows() {
     return rows;
 }
 
-TEST(FilesBothMachines, LinesOnSim) { check_rows_on_sim(line_rows()); }
-TEST(FilesBothMachines, LinesInDosbox) { check_rows_on_dosbox(line_rows()); }
-TEST(FilesBothMachines, LinesOnWine) { check_rows_on_wine(line_rows()); }
-TEST(FilesBothMachines, NamesOnSim) { check_rows_on_sim(name_rows()); }
-TEST(FilesBothMachines, NamesInDosbox) { check_rows_on_dosbox(name_rows()); }
-TEST(FilesBothMachines, NamesOnWine) { check_rows_on_wine(name_rows()); }
+class FilesBothMachines : public OnEveryMachine {};
+TEST_P(FilesBothMachines, Lines) { check_rows_on(GetParam(), line_rows()); }
+TEST_P(FilesBothMachines, Names) { check_rows_on(GetParam(), name_rows()); }
+INSTANTIATE_ON_EVERY_MACHINE(FilesBothMachines);
 
 }  // namespace
 }  // namespace cases

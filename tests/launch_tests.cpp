@@ -85,7 +85,7 @@ TEST(Launch, WithoutComspecTheRootCommandComRuns) {
 TEST(Launch, TooLittleMemoryForTheChild) {
     cases::Outcome outcome = run_on_sim(job(), [](sim::Machine& m) { m.child_paragraphs = 0x9000; });
     EXPECT_EQ(outcome.exit_code, 7);
-    EXPECT_NE(outcome.out.find("Out of memory in module VORDAXIL"), std::string::npos) << outcome.out;
+    cases::check_outcome({job(), {.exit_code = 7, .out = cases::report_bytes("Out of memory")}}, outcome, "sim");
     EXPECT_EQ(outcome.after.vector, outcome.before.vector);
 }
 

@@ -7,9 +7,7 @@
 namespace cases {
 namespace {
 
-std::string report(const std::string& text) {
-    return "\r\n" + text + " in module VORDAXIL at address ????:????\r\n";
-}
+std::string report(const std::string& text) { return report_bytes(text); }
 
 const std::string kSection = "[S]\r\nI=REM\r\nO=Q\r\ns\r\n";
 
@@ -52,9 +50,9 @@ std::vector<Row> refusal_rows() {
     return rows;
 }
 
-TEST(OpenErrors, OnSim) { check_rows_on_sim(refusal_rows()); }
-TEST(OpenErrors, InDosbox) { check_rows_on_dosbox(refusal_rows()); }
-TEST(OpenErrors, OnWine) { check_rows_on_wine(refusal_rows()); }
+class OpenErrors : public OnEveryMachine {};
+TEST_P(OpenErrors, Rows) { check_rows_on(GetParam(), refusal_rows()); }
+INSTANTIATE_ON_EVERY_MACHINE(OpenErrors);
 
 }  // namespace
 }  // namespace cases

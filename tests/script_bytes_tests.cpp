@@ -54,9 +54,9 @@ std::vector<Row> byte_rows() {
     return rows;
 }
 
-TEST(ScriptBytes, OnSim) { check_rows_on_sim(byte_rows()); }
-TEST(ScriptBytes, InDosbox) { check_rows_on_dosbox(byte_rows()); }
-TEST(ScriptBytes, OnWine) { check_rows_on_wine(byte_rows()); }
+class ScriptBytes : public OnEveryMachine {};
+TEST_P(ScriptBytes, Rows) { check_rows_on(GetParam(), byte_rows()); }
+INSTANTIATE_ON_EVERY_MACHINE(ScriptBytes);
 
 }  // namespace
 }  // namespace cases

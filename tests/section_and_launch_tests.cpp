@@ -22,8 +22,6 @@ struct Job {
     Machines machines = on_all;
 };
 
-const std::string kPast = "\r\nInput past end of file in module VORDAXIL at address ????:????\r\n";
-
 std::vector<Job> jobs() {
     const std::string s = " C:\\VORDAX.OUT";
     return {
@@ -117,7 +115,7 @@ std::vector<Row> limit_rows() {
             expect.out = "";
         } else {
             expect.exit_code = 5;
-            expect.out = "\r\nIllegal function call in module VORDAXIL at address ????:????\r\n";
+            expect.out = report_bytes("Illegal function call");
             expect.child_tails = std::vector<std::string>{};
             expect.vectors_unchanged = true;
         }
@@ -129,7 +127,7 @@ std::vector<Row> limit_rows() {
 
 // Which command interpreter runs.
 std::vector<Row> comspec_rows() {
-    const std::string refused = "\r\nIllegal function call in module VORDAXIL at address ????:????\r\n";
+    const std::string refused = report_bytes("Illegal function call");
     auto job = [](std::string name, std::vector<std::string> env, Machines machines) {
         Case run;
         run.name = std::move(name);
@@ -150,20 +148,16 @@ std::vector<Row> comspec_rows() {
     rows.back().run.tail = " C:\\X.BAT\\..\\VORDAX.OUT[RUN]";
     rows.back().run.files = {{"VORDAX.OUT", crlf_lines({"[RUN]", "I=P", "O=Q", "s"})}};
     rows.back().expect = {.exit_code = 55,
-                          .out = "\r\nFile already open in module VORDAXIL at address ????:????\r\n",
+                          .out = report_bytes("File already open"),
                           .files = {{"VORDAX.OUT", crlf_lines({"[RUN]", "I=P", "O=Q", "s"})}}};
     return rows;
 }
 
-TEST(SectionAndLaunch, JobsOnSim) { check_rows_on_sim(job_rows()); }
-TEST(SectionAndLaunch, JobsInDosbox) { check_rows_on_dosbox(job_rows()); }
-TEST(SectionAndLaunch, JobsOnWine) { check_rows_on_wine(job_rows()); }
-TEST(SectionAndLaunch, CommandTextLimitOnSim) { check_rows_on_sim(limit_rows()); }
-TEST(SectionAndLaunch, CommandTextLimitInDosbox) { check_rows_on_dosbox(limit_rows()); }
-TEST(SectionAndLaunch, CommandTextLimitOnWine) { check_rows_on_wine(limit_rows()); }
-TEST(SectionAndLaunch, InterpreterOnSim) { check_rows_on_sim(comspec_rows()); }
-TEST(SectionAndLaunch, InterpreterInDosbox) { check_rows_on_dosbox(comspec_rows()); }
-TEST(SectionAndLaunch, InterpreterOnWine) { check_rows_on_wine(comspec_rows()); }
+class SectionAndLaunch : public OnEveryMachine {};
+TEST_P(SectionAndLaunch, Jobs) { check_rows_on(GetParam(), job_rows()); }
+TEST_P(SectionAndLaunch, CommandTextLimit) { check_rows_on(GetParam(), limit_rows()); }
+TEST_P(SectionAndLaunch, Interpreter) { check_rows_on(GetParam(), comspec_rows()); }
+INSTANTIATE_ON_EVERY_MACHINE(SectionAndLaunch);
 
 }  // namespace
 }  // namespace cases

@@ -34,9 +34,9 @@ std::vector<Row> startup_rows() {
     return rows;
 }
 
-TEST(StartupAndUsage, OnSim) { check_rows_on_sim(startup_rows()); }
-TEST(StartupAndUsage, InDosbox) { check_rows_on_dosbox(startup_rows()); }
-TEST(StartupAndUsage, OnWine) { check_rows_on_wine(startup_rows()); }
+class StartupAndUsage : public OnEveryMachine {};
+TEST_P(StartupAndUsage, Rows) { check_rows_on(GetParam(), startup_rows()); }
+INSTANTIATE_ON_EVERY_MACHINE(StartupAndUsage);
 
 }  // namespace
 }  // namespace cases

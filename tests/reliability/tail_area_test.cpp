@@ -24,9 +24,8 @@ TEST(TailArea, TailWithoutItsCarriageReturnGivesAtMost126Characters) {
     m.add_file("C:\\B.BAT", "[" + std::string(124, 'X') + "]\r\nI=X\r\nO=Y\r\ns\r\n");
     sim::RunResult result = sim::run_tool();
     ASSERT_EQ(result.end, sim::End::terminated) << result.failure;
-    std::string argument = text_of(run_state.argument_text);
-    EXPECT_LE(argument.size(), 126u) << "argument text: " << argument;
-    EXPECT_EQ(argument.find('Y'), std::string::npos) << "a byte past the tail area was read";
+    // The first 126 bytes of the area, upper-cased; the 127th and the byte past the area unread.
+    EXPECT_EQ(text_of(run_state.argument_text), "B[" + std::string(124, 'X'));
 }
 
 }  // namespace

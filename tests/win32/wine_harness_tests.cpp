@@ -126,7 +126,7 @@ Row interpreter_row(const std::string& name, const std::string& options, const s
 // and cmd's exit code is the tool's.
 TEST(WineInterpreter, CmdAsTheSectionsInterpreter) {
     const std::string script = crlf_lines({"echo off", "  two blanks", "last line"});
-    check_rows_on_wine({
+    check_rows_on(kWine, std::vector<Row>{
         interpreter_row("cmd /C type shows the script", "/C type", script,
                         {.exit_code = 0, .out = script, .files = {{"VORDAX.OUT", script}}}),
         interpreter_row("cmd's exit code is the tool's", "/C exit 7", script, {.exit_code = 7, .out = ""}),
