@@ -206,9 +206,10 @@ DosResult dos_delete(const char* name) {
     return {false, 0};
 }
 
-// The folder GetTempPathW gives, the prefix, the process's id and a count in hex, the extension:
-// no other process running has that id, and the count steps past a file a process of the same
-// id left behind. CREATE_NEW neither opens nor replaces a file that is there, a link included.
+// The folder GetTempPathW gives, the prefix, the process's id (8 hex digits) and a count (2 hex
+// digits), the extension: no other process running has that id, and the count steps past a file
+// that an ended process of the same id left behind. CREATE_NEW neither opens nor replaces a file
+// that is there, a link included.
 DosResult windows_create_unique_file(const char* prefix, const char* extension, char* name, uint16_t room) {
     constexpr int kAttempts = 256;
     wchar_t folder[MAX_PATH + 1];
@@ -218,7 +219,7 @@ DosResult windows_create_unique_file(const char* prefix, const char* extension, 
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         wchar_t path[MAX_PATH + 64];
         wchar_t unique[24];
-        wsprintfW(unique, L"%X%02X", GetCurrentProcessId(), attempt);
+        wsprintfW(unique, L"%08X%02X", GetCurrentProcessId(), attempt);
         wcscpy(path, folder);
         append_ascii(path, prefix);
         wcscat(path, unique);

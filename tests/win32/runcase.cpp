@@ -4,7 +4,8 @@
 //
 //   RUNCASE <case file> <VORDAXIL.EXE>      (Windows paths)
 //
-// Case file, little-endian: u16 tail length, the tail bytes (OEM code page), then environment
+// Case file, little-endian: u16 tail length, the tail bytes (UTF-8, or the OEM code page where
+// they are not UTF-8), then environment
 // entries, each NUL-terminated: "NAME=value" sets NAME (Windows names are case-insensitive),
 // "NAME" alone removes it. RUNCASE ends with the tool's exit code; 254 when it cannot start it.
 #include <windows.h>
@@ -23,6 +24,17 @@ std::wstring wide(const std::string& bytes) {
     return w;
 }
 
+// The tail: UTF-8 where it is well-formed UTF-8 (a case's Unicode names), else the OEM code
+// page (the bytes of the DOS cases).
+std::wstring tail_text(const std::string& bytes) {
+    if (bytes.empty()) return L"";
+    int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    if (n <= 0) return wide(bytes);
+    std::wstring w(n, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), &w[0], n);
+    return w;
+}
+
 std::wstring name_of(const std::wstring& entry) {
     size_t eq = entry.find(L'=', entry[0] == L'=' ? 1 : 0);
     std::wstring name = entry.substr(0, eq);
@@ -38,7 +50,7 @@ int main() {
     if (argc < 3) return 254;
     HANDLE file = CreateFileW(argv[1], GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 254;
-    std::string bytes(1 << 16, '\0');
+    std::string bytes(1 << 18, '\0');
     DWORD size = 0;
     ReadFile(file, &bytes[0], static_cast<DWORD>(bytes.size()), &size, nullptr);
     CloseHandle(file);
@@ -71,7 +83,7 @@ int main() {
     // The tool's name, then the tail as DOS's prompt would hand it on: it begins with a blank.
     std::wstring line = L"VORDAXIL.EXE";
     if (!tail.empty() && tail[0] != ' ' && tail[0] != '\t') line += L' ';
-    line += wide(tail);
+    line += tail_text(tail);
 
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
