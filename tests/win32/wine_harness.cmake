@@ -1,9 +1,11 @@
-# The Wine tests beyond the shared tables (console screen, cmd end to end); built where the
-# Windows program is built, skipped at run time where Wine or tmux is missing.
+# The Wine tests beyond the shared tables (console screen, cmd end to end, the Windows program's
+# own rules); built where the Windows program is built, skipped at run time where Wine or tmux is
+# missing.
 find_package(GTest)
 if(GTest_FOUND AND TARGET vordaxil_win32_exe)
     add_executable(wine_harness_tests
         ${CMAKE_CURRENT_LIST_DIR}/wine_harness_tests.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/windows_rules_tests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/wine_machine.cpp
         ${CMAKE_SOURCE_DIR}/tests/both_machines.cpp
         ${CMAKE_SOURCE_DIR}/tests/sim_harness.cpp)
