@@ -12,6 +12,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "platform/dos_error_numbers.h"
+
 namespace machine {
 
 // A real-mode address, laid out as an interrupt vector is: offset first.

@@ -89,6 +89,10 @@ void check_outcome(const Row& row, const Outcome& outcome, const std::string& ma
         while (!shown.empty() && shown.back() == ' ') shown.pop_back();
         EXPECT_TRUE(matches(text, shown)) << "screen row " << row << "\n  expected: " << text << "\n  actual:   " << shown;
     }
+    if (expect.cursor) {
+        EXPECT_EQ(outcome.cursor_row, expect.cursor->first) << "cursor row";
+        EXPECT_EQ(outcome.cursor_column, expect.cursor->second) << "cursor column";
+    }
     if (expect.keys_left) EXPECT_EQ(outcome.keys_left, *expect.keys_left) << "keys left";
     if (expect.vectors_unchanged) {
         EXPECT_EQ(outcome.after.vector, outcome.before.vector) << "vectors";

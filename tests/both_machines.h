@@ -24,6 +24,7 @@ struct Expect {
     std::optional<std::vector<std::string>> child_tails;
     // Screen rows (0-based) and their characters, blanks at the right cut; "????:????" as above.
     std::vector<std::pair<int, std::string>> screen_rows;
+    std::optional<std::pair<int, int>> cursor;  // row and column after the run, 0-based
     std::optional<int> keys_left;
     bool vectors_unchanged = false;      // the listed vectors as before the run (0000:0512h aside)
     std::optional<uint8_t> break_after;  // Ctrl-Break checking after the run

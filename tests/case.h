@@ -47,7 +47,12 @@ struct Case {
     uint8_t fill_attribute = 0x07;
     uint8_t cursor_row = 0, cursor_column = 0;
     std::vector<std::string> screen_text;  // rows written at the top before the run
+    // With standard output the console: once the tool has ended, kLineAfter and CR LF go to the
+    // console through DOS, as the batch file's next ECHO would, before the screen is recorded.
+    bool line_after = false;
 };
+
+constexpr char kLineAfter[] = "LINE AFTER THE RUN";
 
 struct Vectors {
     // 00h, 04h, 09h, 1Ch, 24h, EFh, F0h as segment:offset, and the doubleword at 0000:0512h.

@@ -1,6 +1,8 @@
 // Cases on the simulated machine.
 #include "tests/sim_harness.h"
 
+#include "platform/sim/sim_internal.h"
+
 #include <gtest/gtest.h>
 
 namespace sim {
@@ -61,6 +63,13 @@ cases::Vectors read_vectors() {
     return v;
 }
 
+void print_line_after(const cases::Case& c) {
+    if (!c.line_after || c.stdout_redirected) return;
+    for (const char* at = cases::kLineAfter; *at; ++at) detail::teletype(static_cast<uint8_t>(*at));
+    detail::teletype('\r');
+    detail::teletype('\n');
+}
+
 cases::Outcome read_outcome(const RunResult& result, const cases::Outcome& before) {
     const Machine& m = machine();
     cases::Outcome o;
@@ -90,6 +99,7 @@ cases::Outcome run_on_sim(const cases::Case& c, const std::function<void(sim::Ma
     before.before = sim::read_vectors();
     before.break_before = sim::machine().break_state;
     sim::RunResult result = sim::run_tool();
+    sim::print_line_after(c);
     cases::Outcome outcome = sim::read_outcome(result, before);
     if (result.end != sim::End::terminated && result.end != sim::End::dos1_terminated) {
         outcome.machine_error = std::string("the tool ") + sim::end_name(result.end) +

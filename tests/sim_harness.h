@@ -30,6 +30,9 @@ cases::Outcome read_outcome(const RunResult& result, const cases::Outcome& befor
 // The vectors a Case outcome records, as they are now.
 cases::Vectors read_vectors();
 
+// After the run: the case's line after the run, when it has one, through DOS to the console.
+void print_line_after(const cases::Case& c);
+
 }  // namespace sim
 
 cases::Outcome run_on_sim(const cases::Case& c,

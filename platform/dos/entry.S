@@ -13,12 +13,38 @@
 .endm
 
 // ---------------------------------------------------------------------------------------------
-// Program entry: DS = ES = the PSP. Sets DS = ES = SS = the data segment, ESP at the top of the
-// stack, stores the PSP segment and enters the tool.
+// Program entry: DS = ES = the PSP, SS:SP the header's stack. The processor is tested first, in
+// 8086 instructions only, since everything after it uses 32-bit registers: bits 12-15 of the
+// flags cannot be cleared on an 8086, 8088 or 80186 and cannot be set in real mode on a 286.
+// On those the tool prints its refusal through 09h, which DOS 1 has too, and ends: 4Ch with exit
+// code 255, or under DOS 1 (30h returns AL = 0) INT 20h at PSP:0000 with CS at the PSP.
+// On a 386 or later: sets DS = ES = SS = the data segment, ESP at the top of the stack, stores
+// the PSP segment and enters the tool.
 // ---------------------------------------------------------------------------------------------
     .section .text.vordaxil_start, "ax", @progbits
     .globl  vordaxil_start
 vordaxil_start:
+    pushfw
+    popw    %cx                     // the flags as DOS left them, put back after the test
+    movw    %cx, %ax
+    andw    $0x0FFF, %ax
+    pushw   %ax
+    popfw
+    pushfw
+    popw    %ax
+    andw    $0xF000, %ax
+    cmpw    $0xF000, %ax
+    je      processor_refused       // 8086, 8088, 80186
+    movw    %cx, %ax
+    orw     $0xF000, %ax
+    pushw   %ax
+    popfw
+    pushfw
+    popw    %ax
+    testw   $0xF000, %ax
+    jz      processor_refused       // 286
+    pushw   %cx
+    popfw
     cld
     cli
     LOAD_DATA_SEGMENT %ax
@@ -33,6 +59,28 @@ vordaxil_start:
     // tool_entry() never returns; should it, end as after an internal error.
     movw    $0x4CFF, %ax
     int     $0x21
+
+processor_refused:
+    pushw   %cx
+    popfw
+    pushw   %cs
+    popw    %ds
+    movw    $processor_refusal, %dx
+    movb    $0x09, %ah
+    int     $0x21
+    movb    $0x30, %ah
+    int     $0x21
+    testb   %al, %al
+    jz      1f
+    movw    $0x4CFF, %ax
+    int     $0x21
+1:  pushw   %es                     // the PSP: 09h and 30h keep ES (30h changes BX and CX)
+    xorw    %ax, %ax
+    pushw   %ax
+    lretw
+
+processor_refusal:
+    .ascii  "\r\nRequires a 386 or later\r\n$"
 
 // ---------------------------------------------------------------------------------------------
 // void vordaxil_interrupt_NN(InterruptRegisters* r), r in EAX: loads AX, BX, CX, DX, SI, DI, DS, ES

@@ -216,6 +216,7 @@ struct Machine {
     std::array<int, 20> handles;   // index into opens, -1 when closed
     std::vector<OpenFile> opens;   // every open made, kept after the close for the tests
     std::string stdout_bytes;      // standard output's bytes when it is redirected to a file
+    std::string console_bytes;     // the bytes written to the console device through DOS
     std::string stdin_bytes;       // standard input's bytes when it is redirected from a file
     std::string aux_input, aux_output, printer_output;
     int handles_left_open = -1;    // handles above 4 that DOS closed at the tool's end

@@ -22,13 +22,13 @@ namespace sim::detail {
 // header; when it shrinks, the rest becomes a free block behind a header of its own.
 machine::ResizeResult resize(Machine& m, uint16_t segment, uint16_t paragraphs) {
     if (m.arena_damaged) {
-        m.last_error = 7;
-        return {true, 7, 0};
+        m.last_error = machine::dos_error::arena_damaged;
+        return {true, machine::dos_error::arena_damaged, 0};
     }
     int index = find_block(m, segment);
     if (index < 0 || m.arena[index].owner == 0) {
-        m.last_error = 9;
-        return {true, 9, 0};
+        m.last_error = machine::dos_error::invalid_block;
+        return {true, machine::dos_error::invalid_block, 0};
     }
     // Merge the free blocks that follow.
     uint32_t available = m.arena[index].paragraphs;
@@ -39,8 +39,8 @@ machine::ResizeResult resize(Machine& m, uint16_t segment, uint16_t paragraphs) 
         ++next;
     }
     if (paragraphs > available) {
-        m.last_error = 8;
-        return {true, 8, static_cast<uint16_t>(available > 0xFFFF ? 0xFFFF : available)};
+        m.last_error = machine::dos_error::not_enough_memory;
+        return {true, machine::dos_error::not_enough_memory, static_cast<uint16_t>(available > 0xFFFF ? 0xFFFF : available)};
     }
     m.arena.erase(m.arena.begin() + index + 1, m.arena.begin() + next);
     m.arena[index].paragraphs = paragraphs;
@@ -101,12 +101,9 @@ void dos_set_break(uint8_t state) {
 }
 
 ResizeResult dos_resize_block(uint16_t segment, uint16_t paragraphs) {
-    sim::Fault* fault = sim::detail::begin_call(sim::Call::resize_block, segment, paragraphs);
     sim::Machine& m = sim::machine();
-    if (fault) {
-        m.last_error = fault->extended_error ? fault->extended_error : fault->dos_error;
-        return {true, fault->dos_error, sim::detail::largest_free(m)};
-    }
+    if (auto failed = sim::detail::injected_failure(sim::Call::resize_block, segment, paragraphs))
+        return {true, failed->value, sim::detail::largest_free(m)};
     ResizeResult r = sim::detail::resize(m, segment, paragraphs);
     // DOS keeps the top-of-memory word of the PSP as loaded; the tool sets it itself.
     return r;

@@ -15,19 +15,6 @@ using machine::DosResult;
 
 Machine& m() { return sim::machine(); }
 
-namespace dos_error {
-constexpr uint16_t invalid_function = 1;
-constexpr uint16_t file_not_found = 2;
-constexpr uint16_t path_not_found = 3;
-constexpr uint16_t too_many_open_files = 4;
-constexpr uint16_t access_denied = 5;
-constexpr uint16_t invalid_handle = 6;
-constexpr uint16_t invalid_access = 12;
-constexpr uint16_t invalid_drive = 15;
-constexpr uint16_t sharing_violation = 0x20;
-constexpr uint16_t lock_violation = 0x21;
-}  // namespace dos_error
-
 struct Device {
     const char* name;
     OpenKind kind;
@@ -50,16 +37,6 @@ const Device* find_device(const std::string& base) {
 DosResult fail(uint16_t error, uint16_t extended = 0) {
     m().last_error = extended ? extended : error;
     return {true, error};
-}
-
-// A fault for a call that returns a DOS result: a critical error does not return; a DOS error
-// makes the call fail. Returns true when the call is to fail with *result.
-bool injected(sim::Fault* fault, DosResult* result) {
-    if (!fault) return false;
-    if (fault->kind == sim::FaultKind::critical_error) sim::detail::raise_critical(*fault);
-    if (fault->kind != sim::FaultKind::dos_error) return false;
-    *result = fail(fault->dos_error, fault->extended_error);
-    return true;
 }
 
 // --- names ---------------------------------------------------------------------------------------
@@ -97,15 +74,15 @@ uint16_t resolve_name(const std::string& given, Resolved& out) {
     size_t at = 0;
     out.drive = s.current_drive;
     if (name.size() >= 2 && name[1] == ':') {
-        if (name[0] < 'A' || name[0] > 'Z') return dos_error::invalid_drive;
+        if (name[0] < 'A' || name[0] > 'Z') return machine::dos_error::invalid_drive;
         out.drive = static_cast<uint8_t>(name[0] - 'A');
         at = 2;
     }
     if (!s.drives[out.drive].exists)
-        return s.dosbox.missing_drive_is_path_not_found ? dos_error::path_not_found
-                                                        : dos_error::invalid_drive;
+        return s.dosbox.missing_drive_is_path_not_found ? machine::dos_error::path_not_found
+                                                        : machine::dos_error::invalid_drive;
     std::string rest = name.substr(at);
-    if (rest.empty()) return dos_error::file_not_found;
+    if (rest.empty()) return machine::dos_error::file_not_found;
     std::vector<std::string> parts;
     if (rest[0] != '\\') {
         const std::string& current = s.drives[out.drive].current_dir;
@@ -124,20 +101,20 @@ uint16_t resolve_name(const std::string& given, Resolved& out) {
     // are dropped. The part must then end at a separator or at the
     // end of the name, else the name is bad: 3 when a separator follows later, 2 when not.
     auto bad_name = [&rest](size_t from) {
-        return rest.find('\\', from) != std::string::npos ? dos_error::path_not_found
-                                                           : dos_error::file_not_found;
+        return rest.find('\\', from) != std::string::npos ? machine::dos_error::path_not_found
+                                                           : machine::dos_error::file_not_found;
     };
     size_t at_part = 0;
     for (;;) {
         while (at_part < rest.size() && rest[at_part] == '\\') ++at_part;  // "\\" is one separator
-        if (at_part >= rest.size()) return dos_error::file_not_found;
+        if (at_part >= rest.size()) return machine::dos_error::file_not_found;
         size_t p = at_part;
         if (rest[p] == '.') {
             size_t dots = rest[p + 1] == '.' ? 2 : 1;
             p += dots;
             if (p < rest.size() && rest[p] != '\\') return bad_name(p);
             if (dots == 2) {
-                if (parts.empty()) return dos_error::path_not_found;
+                if (parts.empty()) return machine::dos_error::path_not_found;
                 parts.pop_back();
             }
         } else {
@@ -160,7 +137,7 @@ uint16_t resolve_name(const std::string& given, Resolved& out) {
             bool is_last = rest.find_first_not_of('\\', p) == std::string::npos;
             if (base.find_first_of("*?") != std::string::npos ||
                 ext.find_first_of("*?") != std::string::npos) {
-                if (!is_last) return dos_error::path_not_found;
+                if (!is_last) return machine::dos_error::path_not_found;
                 out.wildcard = true;
             }
             out.device = is_last ? find_device(base) : nullptr;
@@ -170,7 +147,7 @@ uint16_t resolve_name(const std::string& given, Resolved& out) {
         if (at_part >= rest.size()) break;
         // A separator with nothing after it names no file.
         if (rest.find_first_not_of('\\', at_part) == std::string::npos)
-            return dos_error::file_not_found;
+            return machine::dos_error::file_not_found;
     }
     // Every folder on the way must exist.
     std::string folder;
@@ -178,9 +155,9 @@ uint16_t resolve_name(const std::string& given, Resolved& out) {
         folder += (i ? "\\" : "") + parts[i];
         auto it = s.drives[out.drive].nodes.find(folder);
         if (it == s.drives[out.drive].nodes.end() || !it->second.folder)
-            return dos_error::path_not_found;
+            return machine::dos_error::path_not_found;
     }
-    if (parts.empty()) return dos_error::file_not_found;  // the root itself
+    if (parts.empty()) return machine::dos_error::file_not_found;  // the root itself
     out.path = folder.empty() ? parts.back() : folder + "\\" + parts.back();
     return 0;
 }
@@ -202,7 +179,7 @@ int live_opens() {
 // A new handle on a new open file; fails with 4 when the tables are full.
 DosResult new_handle(const OpenFile& file) {
     Machine& s = m();
-    if (live_opens() >= s.max_open_files) return fail(dos_error::too_many_open_files);
+    if (live_opens() >= s.max_open_files) return fail(machine::dos_error::too_many_open_files);
     for (uint16_t h = 0; h < s.handles.size(); ++h) {
         if (s.handles[h] >= 0) continue;
         s.opens.push_back(file);
@@ -210,7 +187,7 @@ DosResult new_handle(const OpenFile& file) {
         s.handles[h] = static_cast<int>(s.opens.size() - 1);
         return {false, h};
     }
-    return fail(dos_error::too_many_open_files);
+    return fail(machine::dos_error::too_many_open_files);
 }
 
 OpenFile device_open(const Device& d, uint8_t access) {
@@ -256,6 +233,7 @@ uint16_t write_bytes(OpenFile& f, const uint8_t* bytes, uint16_t count) {
     switch (f.kind) {
     case OpenKind::con:
         for (uint16_t i = 0; i < count; ++i) sim::detail::teletype(bytes[i]);
+        s.console_bytes.append(reinterpret_cast<const char*>(bytes), count);
         return count;
     case OpenKind::nul:
         return count;
@@ -386,7 +364,7 @@ void reset_files() {
 uint16_t program_path(const std::string& name, std::string& full) {
     Resolved r;
     if (uint16_t error = resolve_name(name, r)) return error;
-    if (r.device || r.wildcard) return dos_error::file_not_found;
+    if (r.device || r.wildcard) return machine::dos_error::file_not_found;
     full = std::string(1, static_cast<char>('A' + r.drive)) + ":\\" + r.path;
     return 0;
 }
@@ -507,46 +485,39 @@ void Machine::stdin_from_file(const std::string& bytes) {
 namespace machine {
 
 DosResult dos_device_info(uint16_t handle) {
-    sim::Fault* fault = sim::detail::begin_call(sim::Call::device_info, handle);
-    DosResult result;
-    if (injected(fault, &result)) return result;
+    if (auto failed = sim::detail::injected_failure(sim::Call::device_info, handle)) return *failed;
     OpenFile* f = open_file(handle);
-    if (!f) return fail(dos_error::invalid_handle);
+    if (!f) return fail(machine::dos_error::invalid_handle);
     return {false, f->info};
 }
 
 DosResult dos_set_device_info(uint16_t handle, uint16_t info) {
-    sim::Fault* fault = sim::detail::begin_call(sim::Call::set_device_info, handle, info);
-    DosResult result;
-    if (injected(fault, &result)) return result;
+    if (auto failed = sim::detail::injected_failure(sim::Call::set_device_info, handle, info)) return *failed;
     OpenFile* f = open_file(handle);
-    if (!f) return fail(dos_error::invalid_handle);
+    if (!f) return fail(machine::dos_error::invalid_handle);
     // Only a device's low byte can be set, and DH must be 0.
-    if ((info & 0xFF00) || !(f->info & 0x80)) return fail(dos_error::invalid_function);
+    if ((info & 0xFF00) || !(f->info & 0x80)) return fail(machine::dos_error::invalid_function);
     f->info = static_cast<uint16_t>((f->info & 0xFF00) | (info & 0xFF) | 0x80);
     return {false, f->info};
 }
 
 DosResult dos_create(const char* name, uint16_t attribute) {
     std::string text = text_of(name);
-    sim::Fault* fault = sim::detail::begin_call(sim::Call::create, attribute, 0, 0, 0,
-                                                text.data(), text.size());
-    DosResult result;
-    if (injected(fault, &result)) return result;
+    if (auto failed = sim::detail::injected_failure(sim::Call::create, attribute, 0, 0, 0, text.data(), text.size())) return *failed;
     Resolved r;
     if (uint16_t error = resolve_name(text, r)) return fail(error);
     if (r.device) return new_handle(device_open(*r.device, 2));
-    if (r.wildcard) return fail(dos_error::path_not_found);
-    if (attribute & 0x18) return fail(dos_error::access_denied);
+    if (r.wildcard) return fail(machine::dos_error::path_not_found);
+    if (attribute & 0x18) return fail(machine::dos_error::access_denied);
     sim::Drive& drive = m().drives[r.drive];
     auto it = drive.nodes.find(r.path);
     if (it != drive.nodes.end()) {
         sim::FileNode& node = it->second;
-        if (node.folder || node.read_only) return fail(dos_error::access_denied);
+        if (node.folder || node.read_only) return fail(machine::dos_error::access_denied);
         if (node.sharing_violation)
-            return fail(dos_error::access_denied, dos_error::sharing_violation);
+            return fail(machine::dos_error::access_denied, machine::extended_error::sharing_violation);
     }
-    if (live_opens() >= m().max_open_files) return fail(dos_error::too_many_open_files);
+    if (live_opens() >= m().max_open_files) return fail(machine::dos_error::too_many_open_files);
     sim::FileNode& node = drive.nodes[r.path];
     if (drive.free_bytes != 0xFFFFFFFF) drive.free_bytes += static_cast<uint32_t>(node.bytes.size());
     node.bytes.clear();
@@ -557,49 +528,42 @@ DosResult dos_create(const char* name, uint16_t attribute) {
 
 DosResult dos_open(const char* name, uint8_t access) {
     std::string text = text_of(name);
-    sim::Fault* fault = sim::detail::begin_call(sim::Call::open, access, 0, 0, 0, text.data(),
-                                                text.size());
-    DosResult result;
-    if (injected(fault, &result)) return result;
+    if (auto failed = sim::detail::injected_failure(sim::Call::open, access, 0, 0, 0, text.data(), text.size())) return *failed;
     uint8_t mode = access & 0x07;
-    if (mode > 2 || (access & 0x08)) return fail(dos_error::invalid_access);
+    if (mode > 2 || (access & 0x08)) return fail(machine::dos_error::invalid_access);
     Resolved r;
     if (uint16_t error = resolve_name(text, r)) return fail(error);
     if (r.device) return new_handle(device_open(*r.device, mode));
-    if (r.wildcard) return fail(dos_error::file_not_found);
+    if (r.wildcard) return fail(machine::dos_error::file_not_found);
     sim::Drive& drive = m().drives[r.drive];
     auto it = drive.nodes.find(r.path);
-    if (it == drive.nodes.end()) return fail(dos_error::file_not_found);
+    if (it == drive.nodes.end()) return fail(machine::dos_error::file_not_found);
     sim::FileNode& node = it->second;
-    if (node.folder) return fail(dos_error::access_denied);
-    if (node.read_only && mode != 0) return fail(dos_error::access_denied);
-    if (node.sharing_violation) return fail(dos_error::access_denied, dos_error::sharing_violation);
+    if (node.folder) return fail(machine::dos_error::access_denied);
+    if (node.read_only && mode != 0) return fail(machine::dos_error::access_denied);
+    if (node.sharing_violation) return fail(machine::dos_error::access_denied, machine::extended_error::sharing_violation);
     return new_handle(disk_open(r, mode));
 }
 
 DosResult dos_close(uint16_t handle) {
-    sim::Fault* fault = sim::detail::begin_call(sim::Call::close, handle);
-    DosResult result;
-    if (injected(fault, &result)) return result;
+    if (auto failed = sim::detail::injected_failure(sim::Call::close, handle)) return *failed;
     sim::Machine& s = m();
     OpenFile* f = open_file(handle);
-    if (!f) return fail(dos_error::invalid_handle);
+    if (!f) return fail(machine::dos_error::invalid_handle);
     --f->references;
     s.handles[handle] = -1;
     return {false, 0};
 }
 
 DosResult dos_read(uint16_t handle, void* buffer, uint16_t count) {
-    sim::Fault* fault = sim::detail::begin_call(sim::Call::read, handle, count);
-    DosResult result;
-    if (injected(fault, &result)) return result;
+    if (auto failed = sim::detail::injected_failure(sim::Call::read, handle, count)) return *failed;
     OpenFile* f = open_file(handle);
-    if (!f) return fail(dos_error::invalid_handle);
-    if (f->access == 1) return fail(dos_error::access_denied);
+    if (!f) return fail(machine::dos_error::invalid_handle);
+    if (f->access == 1) return fail(machine::dos_error::access_denied);
     if (f->kind == OpenKind::file) {
         sim::FileNode* node = node_of(*f);
         if (node && node->lock_violation)
-            return fail(dos_error::access_denied, dos_error::lock_violation);
+            return fail(machine::dos_error::access_denied, machine::extended_error::lock_violation);
     }
     uint16_t n = read_bytes(*f, static_cast<uint8_t*>(buffer), count);
     ++f->reads;
@@ -608,35 +572,26 @@ DosResult dos_read(uint16_t handle, void* buffer, uint16_t count) {
 }
 
 DosResult dos_write(uint16_t handle, const void* buffer, uint16_t count) {
-    sim::Fault* fault = sim::detail::begin_call(sim::Call::write, handle, count, 0, 0, buffer,
-                                                count);
-    DosResult result;
-    if (injected(fault, &result)) return result;
+    if (auto failed = sim::detail::injected_failure(sim::Call::write, handle, count, 0, 0, buffer, count)) return *failed;
     OpenFile* f = open_file(handle);
-    if (!f) return fail(dos_error::invalid_handle);
-    if (f->access == 0) return fail(dos_error::access_denied);
+    if (!f) return fail(machine::dos_error::invalid_handle);
+    if (f->access == 0) return fail(machine::dos_error::access_denied);
     if (f->kind == OpenKind::file) {
         sim::FileNode* node = node_of(*f);
         if (node && node->lock_violation)
-            return fail(dos_error::access_denied, dos_error::lock_violation);
+            return fail(machine::dos_error::access_denied, machine::extended_error::lock_violation);
     }
-    uint16_t wanted = count;
-    if (fault && fault->kind == sim::FaultKind::short_write && count > 0)
-        wanted = fault->short_count < count ? fault->short_count : count;
-    uint16_t n = write_bytes(*f, static_cast<const uint8_t*>(buffer), wanted);
+    uint16_t n = write_bytes(*f, static_cast<const uint8_t*>(buffer), sim::detail::short_write_count(count));
     ++f->writes;
     f->bytes_written += n;
     return {false, n};
 }
 
 DosResult dos_seek(uint16_t handle, uint8_t method, int32_t offset) {
-    sim::Fault* fault = sim::detail::begin_call(sim::Call::seek, handle, method,
-                                                static_cast<uint32_t>(offset));
-    DosResult result;
-    if (injected(fault, &result)) return result;
+    if (auto failed = sim::detail::injected_failure(sim::Call::seek, handle, method, static_cast<uint32_t>(offset))) return *failed;
     OpenFile* f = open_file(handle);
-    if (!f) return fail(dos_error::invalid_handle);
-    if (method > 2) return fail(dos_error::invalid_function);
+    if (!f) return fail(machine::dos_error::invalid_handle);
+    if (method > 2) return fail(machine::dos_error::invalid_function);
     if (f->kind != OpenKind::file && f->kind != OpenKind::stdout_file &&
         f->kind != OpenKind::stdin_file)
         return {false, 0};
@@ -659,12 +614,10 @@ uint8_t dos_current_drive() {
 }
 
 DosResult dos_current_directory(uint8_t drive, char* buffer64) {
-    sim::Fault* fault = sim::detail::begin_call(sim::Call::current_directory, drive);
-    DosResult result;
-    if (injected(fault, &result)) return result;
+    if (auto failed = sim::detail::injected_failure(sim::Call::current_directory, drive)) return *failed;
     sim::Machine& s = m();
     uint8_t index = drive == 0 ? s.current_drive : static_cast<uint8_t>(drive - 1);
-    if (index >= 26 || !s.drives[index].exists) return fail(dos_error::invalid_drive);
+    if (index >= 26 || !s.drives[index].exists) return fail(machine::dos_error::invalid_drive);
     const std::string& dir = s.drives[index].current_dir;
     size_t n = dir.size() < 63 ? dir.size() : 63;
     memcpy(buffer64, dir.data(), n);

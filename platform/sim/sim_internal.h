@@ -1,6 +1,8 @@
 // Shared by the files of the simulated machine; not for tests.
 #pragma once
 
+#include <optional>
+
 #include <stddef.h>
 #include <stdint.h>
 
@@ -20,6 +22,17 @@ namespace sim::detail {
 // the faults. Returns the fault to inject into this call, or null.
 Fault* begin_call(Call call, uint32_t a0 = 0, uint32_t a1 = 0, uint32_t a2 = 0, uint32_t a3 = 0,
                   const void* text = nullptr, size_t text_length = 0);
+// The fault hook at the top of every call that can fail, in one line:
+//   if (auto failed = injected_failure(call, ...)) return *failed;
+// The call is begun (above); a fault that fires for it takes effect at once: a critical error is
+// raised and never returns, a DOS error comes back as the call's failure, with the extended
+// error set, before the call does anything. A short write fails nothing: the write takes its
+// count from short_write_count.
+std::optional<machine::DosResult> injected_failure(Call call, uint32_t a0 = 0, uint32_t a1 = 0, uint32_t a2 = 0,
+                                                   uint32_t a3 = 0, const void* text = nullptr,
+                                                   size_t text_length = 0);
+// The bytes a write of `count` writes: fewer when a short write fired for it.
+uint16_t short_write_count(uint16_t count);
 // Memory accesses: counted against the step bound only.
 void count_step();
 

@@ -171,29 +171,25 @@ constexpr size_t kProgramNameLimit = 128;  // with its closing NUL
 DosResult dos_exec(FarPtr program, const ExecBlock* block) {
     sim::Machine& s = m();
     std::string name = sim::detail::string_at(program, 0x8000);  // all of it, for the log
-    sim::Fault* fault = sim::detail::begin_call(sim::Call::exec, program.segment, program.offset, 0,
-                                                0, name.data(), name.size());
-    if (fault) {
-        if (fault->kind == sim::FaultKind::critical_error) sim::detail::raise_critical(*fault);
-        s.last_error = fault->extended_error ? fault->extended_error : fault->dos_error;
-        return {true, fault->dos_error};
-    }
+    if (auto failed = sim::detail::injected_failure(sim::Call::exec, program.segment, program.offset, 0, 0,
+                                                    name.data(), name.size()))
+        return *failed;
     auto fail = [&s](uint16_t error) {
         s.last_error = error;
         return DosResult{true, error};
     };
 
     // DOS takes a program name into a 128-byte path buffer; a longer one names no file.
-    if (name.size() >= kProgramNameLimit) return fail(3);
+    if (name.size() >= kProgramNameLimit) return fail(machine::dos_error::path_not_found);
     std::string full;
     if (uint16_t error = sim::detail::program_path(name, full)) return fail(error);
     auto registered = s.programs.find(full);
     if (registered == s.programs.end()) {
         const sim::FileNode* node = s.node(full);
-        if (!node) return fail(2);
-        return fail(node->folder ? 5 : 11);
+        if (!node) return fail(machine::dos_error::file_not_found);
+        return fail(node->folder ? machine::dos_error::access_denied : machine::dos_error::bad_format);
     }
-    if (s.arena_damaged) return fail(7);
+    if (s.arena_damaged) return fail(machine::dos_error::arena_damaged);
 
     // The command tail as DOS copies it into the child's PSP: 128 bytes from the count byte.
     ChildContext child;
@@ -223,12 +219,12 @@ DosResult dos_exec(FarPtr program, const ExecBlock* block) {
     size_t environment_bytes = 1 + 2 + full.size() + 1;
     for (const std::string& str : child.environment) environment_bytes += str.size() + 1;
     uint16_t environment_paragraphs = static_cast<uint16_t>((environment_bytes + 15) / 16);
-    if (!allocate(s, environment_paragraphs, kChildPsp)) return fail(8);
+    if (!allocate(s, environment_paragraphs, kChildPsp)) return fail(machine::dos_error::not_enough_memory);
     uint16_t paragraphs = 0;
     uint16_t child_segment = allocate_largest(s, kChildPsp, paragraphs);
     if (!child_segment || paragraphs < s.child_paragraphs) {
         free_owned_by(s, kChildPsp);
-        return fail(8);
+        return fail(machine::dos_error::not_enough_memory);
     }
     // What the child measures once it has shrunk its block to what it needs.
     sim::detail::resize(s, child_segment, s.child_paragraphs);

@@ -98,6 +98,26 @@ Fault* begin_call(Call call, uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3,
     return firing;
 }
 
+namespace {
+Fault* last_fired = nullptr;  // the fault that fired for the call begun last, if any
+}  // namespace
+
+std::optional<machine::DosResult> injected_failure(Call call, uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3,
+                                                   const void* text, size_t text_length) {
+    Fault* fault = begin_call(call, a0, a1, a2, a3, text, text_length);
+    last_fired = fault;
+    if (!fault) return std::nullopt;
+    if (fault->kind == FaultKind::critical_error) raise_critical(*fault);
+    if (fault->kind != FaultKind::dos_error) return std::nullopt;
+    the_machine.last_error = fault->extended_error ? fault->extended_error : fault->dos_error;
+    return machine::DosResult{true, fault->dos_error};
+}
+
+uint16_t short_write_count(uint16_t count) {
+    if (!last_fired || last_fired->kind != FaultKind::short_write || count == 0) return count;
+    return last_fired->short_count < count ? last_fired->short_count : count;
+}
+
 void count_step() {
     Machine& m = the_machine;
     if (++m.steps >= m.step_bound && m.in_tool) refuse_hang("the tool made too many memory accesses");
@@ -106,7 +126,7 @@ void count_step() {
 [[noreturn]] void raise_critical(const Fault& fault) {
     Machine& m = the_machine;
     m.last_error = fault.extended_error ? fault.extended_error
-                                        : static_cast<uint16_t>(0x13 + fault.critical_code);
+                                        : static_cast<uint16_t>(machine::extended_error::critical_base + fault.critical_code);
     if (m.critical_error_hook) {
         m.critical_error_hook(fault.critical_code, fault.character_device);
         refuse("the critical-error hook returned");

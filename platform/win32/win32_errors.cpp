@@ -54,7 +54,7 @@ constexpr ErrorRow kErrors[] = {
 // Any other failure: access denied, the answer DOS gives for what it will not do.
 constexpr ErrorMeaning kOtherError = {Meaning::dos_error, 5, 5, 0};
 
-uint16_t extended_error = 0;
+uint16_t last_extended_error = 0;
 
 }  // namespace
 
@@ -66,16 +66,16 @@ ErrorMeaning meaning_of(DWORD win32_error) {
     return kOtherError;
 }
 
-void set_extended_error(uint16_t extended) { extended_error = extended; }
+void set_extended_error(uint16_t extended) { last_extended_error = extended; }
 
 machine::DosResult fail_dos(uint16_t dos_error) {
-    extended_error = dos_error;
+    last_extended_error = dos_error;
     return {true, dos_error};
 }
 
 machine::DosResult fail_with(DWORD win32_error, bool character_device) {
     ErrorMeaning m = meaning_of(win32_error);
-    extended_error = m.extended;
+    last_extended_error = m.extended;
     if (m.meaning == Meaning::critical_error) tool::critical_error(m.critical, character_device);
     // A full disk outside a write (a create, an open): DOS has no room for the entry.
     if (m.meaning == Meaning::disk_full) return {true, 5};
@@ -87,6 +87,6 @@ machine::DosResult fail_with(DWORD win32_error, bool character_device) {
 namespace machine {
 
 // 59h: the extended error of the last failed call.
-uint16_t dos_extended_error() { return extended_error; }
+uint16_t dos_extended_error() { return last_extended_error; }
 
 }  // namespace machine

@@ -14,8 +14,11 @@ void print_line(const StringValue& text);
 void print_line_text(const char* text);
 
 // The end: when the screen was used, the cursor goes back to the print position with the shape
-// found at start-up.
+// found at start-up; after a report it stays below the report, with that shape.
 void console_restore();
+
+// A report is about to be written through DOS's console output (it may be the screen).
+void console_note_report();
 
 // Around a child (launch): the cursor at the print position with the normal shape before, and
 // taken from the BIOS afterwards (with one line end when it lies below the text window).

@@ -99,6 +99,7 @@ void console_setup(bool stdout_is_console, uint8_t /*model_byte*/) {
     screen.stdout_is_console = stdout_is_console;
     screen.redirected_column = 1;
     screen.screen_used = false;
+    screen.report_written = false;
 
     machine::VideoState video = machine::bios_video_state();
     uint8_t rows_less_one = machine::bios_font_rows_less_one();
@@ -118,9 +119,13 @@ void console_setup(bool stdout_is_console, uint8_t /*model_byte*/) {
 }
 
 // The tool never changes the mode or the page (setting the mode again keeps its number), so
-// only the cursor is put back.
+// only the cursor is put back. A report is written through DOS's console output, which leaves
+// the cursor on the line below it while the print position stays above: after a report the
+// cursor stays where the report left it, or whatever comes next would overwrite the report.
 void console_restore() {
     if (!screen.screen_used) return;
-    console::place_cursor();
+    if (!screen.report_written) console::place_cursor();
     machine::bios_set_cursor_shape(screen.initial_shape);
 }
+
+void console_note_report() { screen.report_written = true; }

@@ -44,6 +44,7 @@ struct ScreenState {
     uint16_t row, column;
     bool screen_used;               // the first operation on the screen has happened
     bool first_use_scroll_pending;  // the cursor started on the last screen row
+    bool report_written;            // a report went to the console through DOS, below the print position
 
     uint16_t redirected_column;  // the column counter of a redirected standard output
 };

@@ -1,5 +1,6 @@
 #include "services/errors/error_report.h"
 
+#include "services/console/console.h"
 #include "services/errors/message_catalogue.h"
 
 namespace {
@@ -42,6 +43,7 @@ uint16_t message_number_of(uint16_t error_number) {
 }  // namespace
 
 void write_full_report(uint16_t number, machine::FarPtr step_address) {
+    console_note_report();
     put_line_end();
     put_message(message_number_of(number));
     put_message(message::in);
@@ -55,6 +57,7 @@ void write_full_report(uint16_t number, machine::FarPtr step_address) {
 }
 
 void write_short_report(uint16_t number) {
+    console_note_report();
     put_line_end();
     put_message(number);
     put_line_end();

@@ -7,9 +7,13 @@
 
 #include <stdint.h>
 
+#include "platform/machine.h"
 #include "services/errors/raise_error.h"
 
 namespace files {
+
+namespace dos_error = machine::dos_error;
+namespace extended_error = machine::extended_error;
 
 // How a row turns into an error number.
 enum class DosErrorRule : uint8_t {
@@ -27,18 +31,6 @@ struct DosErrorRow {
     DosErrorRule rule;
     uint8_t error;
 };
-
-namespace dos_error {
-constexpr uint16_t file_not_found = 2;
-constexpr uint16_t path_not_found = 3;
-constexpr uint16_t access_denied = 5;
-}  // namespace dos_error
-
-namespace extended_error {
-constexpr uint16_t sharing_violation = 0x20;
-constexpr uint16_t lock_violation = 0x21;
-constexpr uint16_t cannot_make_directory_entry = 0x52;
-}  // namespace extended_error
 
 // 3Dh for reading, and for writing.
 inline constexpr DosErrorRow kOpenForReadingErrors[] = {

@@ -16,8 +16,6 @@ constexpr uint16_t kMaxCommandText = 124;  // "/C " and the text fill the 127 by
 static_assert(kRules.command_text_limit >= kMaxCommandText, "a system allows at least DOS's command text");
 constexpr uint8_t kFcbSize = 16;
 constexpr uint8_t kParseSkipSeparators = 0x01;
-constexpr uint16_t kDosErrorArenaDamaged = 7;
-constexpr uint16_t kDosErrorNotEnoughMemory = 8;
 constexpr uint16_t kLastSegment = 0xFFFF;
 
 // The built-in interpreter: the tail of its own environment string.
@@ -30,9 +28,6 @@ struct LaunchAreas {
     uint8_t fcb2[kFcbSize];
     machine::ExecBlock block;
     uint16_t released_paragraphs;
-    machine::FarPtr pre_child_timer;
-    machine::FarPtr pre_child_timer_tick;
-    machine::FarPtr pre_child_keyboard;
 };
 
 TOOL_STATE LaunchAreas areas;
@@ -79,7 +74,8 @@ machine::FarPtr interpreter_path() {
 }
 
 [[noreturn]] void memory_failure(uint16_t dos_error) {
-    raise_error(dos_error == kDosErrorArenaDamaged ? error::startup_memory_arena : error::startup_far_heap_corrupt);
+    raise_error(dos_error == machine::dos_error::arena_damaged ? error::startup_memory_arena
+                                                             : error::startup_far_heap_corrupt);
 }
 
 // The live strings together at the bottom of the string area, the block shrunk to end just above.
@@ -94,24 +90,6 @@ void give_back_memory() {
     program.block_paragraphs = wanted;
 }
 
-void give_back_vectors() {
-    machine::dos_set_break(taken_over.break_state);
-    give_back_traps();
-    machine::interrupts_disable();
-    areas.pre_child_keyboard = machine::dos_get_vector(vector::keyboard);
-    areas.pre_child_timer = machine::dos_get_vector(vector::timer);
-    areas.pre_child_timer_tick = machine::dos_get_vector(vector::timer_tick);
-    machine::dos_set_vector(vector::keyboard, machine::dos_get_vector(vector::spare_keyboard));
-    machine::dos_set_vector(vector::timer, machine::dos_get_vector(vector::spare_timer));
-    machine::dos_set_vector(vector::timer_tick,
-                            {machine::peek16(kTimerTickStore),
-                             machine::peek16({static_cast<uint16_t>(kTimerTickStore.offset + 2), 0})});
-    machine::dos_set_vector(vector::spare_keyboard, taken_over.spare_ef_own);
-    machine::dos_set_vector(vector::spare_timer, taken_over.spare_f0_own);
-    machine::dos_set_vector(vector::divide, taken_over.divide_found);
-    machine::interrupts_enable();
-}
-
 // Three parses over the tail: the first names the interpreter's own first word in FCB1, the
 // second overwrites it with what follows, the third fills FCB2.
 void fill_fcbs(const StringValue& text) {
@@ -123,27 +101,6 @@ void fill_fcbs(const StringValue& text) {
     machine::dos_parse_filename(second.next, areas.fcb2, second.status);
 }
 
-void take_back_vectors() {
-    machine::interrupts_disable();
-    taken_over.divide_found = machine::dos_get_vector(vector::divide);
-    machine::dos_set_vector(vector::divide, machine::handler_address(machine::Handler::startup_divide));
-    machine::interrupts_enable();
-    floating_point_setup();
-    machine::interrupts_disable();
-    machine::dos_set_vector(vector::spare_keyboard, machine::dos_get_vector(vector::keyboard));
-    machine::dos_set_vector(vector::spare_timer, machine::dos_get_vector(vector::timer));
-    machine::dos_set_vector(vector::timer, areas.pre_child_timer);
-    machine::dos_set_vector(vector::timer_tick, areas.pre_child_timer_tick);
-    machine::dos_set_vector(vector::keyboard, areas.pre_child_keyboard);
-    machine::interrupts_enable();
-}
-
-void take_back_traps_and_break() {
-    take_traps();
-    taken_over.break_state = machine::dos_get_break();
-    machine::dos_set_break(0);
-}
-
 // The block grows again by what was released, up to segment FFFFh; when DOS has less, it takes
 // the largest size DOS offers. The string area then reaches as far as the data segment allows.
 void take_back_memory() {
@@ -151,10 +108,10 @@ void take_back_memory() {
     uint32_t wanted = uint32_t(program.block_paragraphs) + areas.released_paragraphs;
     if (psp + wanted > kLastSegment) wanted = kLastSegment - psp;
     machine::ResizeResult grown = machine::dos_resize_block(psp, static_cast<uint16_t>(wanted));
-    if (grown.failed && grown.error == kDosErrorNotEnoughMemory) {
+    if (grown.failed && grown.error == machine::dos_error::not_enough_memory) {
         wanted = grown.largest;
         grown = machine::dos_resize_block(psp, grown.largest);
-        if (grown.failed && grown.error == kDosErrorNotEnoughMemory) raise_error(error::out_of_memory);
+        if (grown.failed && grown.error == machine::dos_error::not_enough_memory) raise_error(error::out_of_memory);
     }
     if (grown.failed) memory_failure(grown.error);
     program.block_paragraphs = static_cast<uint16_t>(wanted);
@@ -176,19 +133,20 @@ SERVICE_ENTRY uint8_t launch(const StringValue& command_text) {
     machine::FarPtr program_path = interpreter_path();
 
     give_back_memory();
-    give_back_vectors();
+    give_back_before_child();
     console_before_child();
 
     fill_fcbs(command_text);
     areas.block = {0, near_far(command_tail()), near_far(areas.fcb1), near_far(areas.fcb2)};
     machine::DosResult started = machine::dos_exec(program_path, &areas.block);
 
-    take_back_vectors();
+    take_back_vectors_after_child();
     console_after_child();
     take_back_traps_and_break();
     take_back_memory();
 
     if (started.failed)
-        raise_error(started.value == kDosErrorNotEnoughMemory ? error::out_of_memory : error::illegal_function_call);
+        raise_error(started.value == machine::dos_error::not_enough_memory ? error::out_of_memory
+                                                                         : error::illegal_function_call);
     return static_cast<uint8_t>(machine::dos_child_result() & 0xFF);
 }

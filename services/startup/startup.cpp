@@ -16,32 +16,13 @@ namespace {
 
 constexpr uint16_t kMaxDataParagraphs = 0x1000;  // one data segment: 64 KB
 constexpr machine::FarPtr kModelByte = {0xFFFE, 0xF000};
-constexpr uint8_t kModelWithCascade = 0xFC;  // its second interrupt controller hangs on IRQ 2
-constexpr uint16_t kPicMaskPort = 0x21;
 constexpr uint16_t kPspTopOfMemory = 0x02;
 constexpr uint16_t kPspEnvironment = 0x2C;
-constexpr uint16_t kDosErrorArenaDamaged = 7;
-constexpr uint16_t kDosErrorNotEnoughMemory = 8;
 
 // A handle is the console when DOS reports a character device with one of its console bits.
 bool is_console(uint16_t handle) {
     machine::DosResult info = machine::dos_device_info(handle);
     return !info.failed && (info.value & 0x80) && (info.value & 0x03);
-}
-
-void take_spare_vectors(uint8_t model_byte) {
-    machine::interrupts_disable();
-    if (model_byte == kModelWithCascade)
-        machine::port_out(kPicMaskPort, static_cast<uint8_t>(machine::port_in(kPicMaskPort) & ~0x04));
-    taken_over.spare_ef_own = machine::dos_get_vector(vector::spare_keyboard);
-    taken_over.spare_f0_own = machine::dos_get_vector(vector::spare_timer);
-    machine::dos_set_vector(vector::spare_keyboard, machine::dos_get_vector(vector::keyboard));
-    machine::dos_set_vector(vector::spare_timer, machine::dos_get_vector(vector::timer));
-    machine::FarPtr tick = machine::dos_get_vector(vector::timer_tick);
-    machine::poke16(kTimerTickStore, tick.offset);
-    machine::poke16({static_cast<uint16_t>(kTimerTickStore.offset + 2), kTimerTickStore.segment}, tick.segment);
-    taken_over.spares_taken = true;
-    machine::interrupts_enable();
 }
 
 // Takes all free memory: FFFFh paragraphs first, then the largest size DOS names.
@@ -52,13 +33,13 @@ void take_free_memory() {
         program.block_paragraphs = 0xFFFF;
         return;
     }
-    if (grown.error == kDosErrorNotEnoughMemory) {
+    if (grown.error == machine::dos_error::not_enough_memory) {
         uint16_t largest = grown.largest;
         grown = machine::dos_resize_block(psp, largest);
         program.block_paragraphs = largest;
     }
     if (!grown.failed) return;
-    raise_error(grown.error == kDosErrorArenaDamaged || grown.error == kDosErrorNotEnoughMemory
+    raise_error(grown.error == machine::dos_error::arena_damaged || grown.error == machine::dos_error::not_enough_memory
                     ? error::startup_memory_arena
                     : error::startup_far_heap_corrupt);
 }
@@ -87,9 +68,7 @@ void startup_take_over() {
     program.data_last = paragraphs ? data_last : 0;
     program.dos_version = version;
 
-    taken_over.divide_found = machine::dos_get_vector(vector::divide);
-    set_vector_quietly(vector::divide, machine::handler_address(machine::Handler::startup_divide));
-    taken_over.startup_divide_taken = true;
+    take_startup_divide();
 
     floating_point_setup();
 
@@ -109,9 +88,7 @@ void startup_take_over() {
 
     take_free_memory();
 
-    taken_over.break_state = machine::dos_get_break();
-    machine::dos_set_break(0);
-    taken_over.break_taken = true;
+    take_break();
 
     string_area_setup(area_begin, area_end);
     channels_setup();

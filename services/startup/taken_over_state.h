@@ -1,5 +1,6 @@
-// What the tool took over on the machine and must give back: the values to restore, kept from
-// start-up and renewed after every child.
+// What the tool takes over on the machine, and how it gives each thing back: at the end, around
+// a child, and after a start-up error. Every take-over sits beside its give-back in
+// taken_over_state.cpp.
 #pragma once
 
 #include <stdint.h>
@@ -13,17 +14,17 @@ struct TakenOverState {
     machine::FarPtr critical_saved;   // 24h before the critical-error handler
     machine::FarPtr spare_ef_own;     // EFh and F0h as they were before the tool started
     machine::FarPtr spare_f0_own;
+    machine::FarPtr before_child_keyboard;  // 09h, 08h and 1Ch as the tool had them, put back
+    machine::FarPtr before_child_timer;     // after a child
+    machine::FarPtr before_child_timer_tick;
     uint8_t break_state;              // DOS Ctrl-Break checking to give back
-    bool startup_divide_taken;        // start-up step 6 done
-    bool traps_taken;                 // start-up step 9 done
-    bool spares_taken;                // start-up step 11 done
-    bool break_taken;                 // start-up step 14 done
+    bool startup_divide_taken;        // the start-up divide handler is in 00h
+    bool traps_taken;                 // the divide, overflow and critical-error traps
+    bool spares_taken;                // EFh, F0h and the timer-tick store
+    bool break_taken;                 // Ctrl-Break checking switched off
 };
 
 extern TakenOverState taken_over;
-
-// The doubleword at 0000:0512h holds the timer-tick vector found at start-up.
-constexpr machine::FarPtr kTimerTickStore = {0x0512, 0x0000};
 
 namespace vector {
 constexpr uint8_t divide = 0x00;
@@ -39,10 +40,35 @@ constexpr uint8_t spare_timer = 0xF0;
 // A vector change, with interrupts disabled around it.
 void set_vector_quietly(uint8_t number, machine::FarPtr handler);
 
+// 00h: the start-up divide handler, in place from start-up on; given back at every end.
+void take_startup_divide();
+void give_back_startup_divide();
+
 // The divide, overflow and critical-error vectors taken by the tool's traps, their earlier
 // values kept to give back.
 void take_traps();
 void give_back_traps();
+
+// EFh and F0h get copies of the keyboard and timer vectors, the timer-tick vector is kept at
+// 0000:0512h; on the machines whose second interrupt controller needs it, IRQ 2 is unmasked.
+void take_spare_vectors(uint8_t model_byte);
+void give_back_spare_vectors();
+
+// DOS Ctrl-Break checking switched off while the tool runs.
+void take_break();
+void give_back_break();
+
+// The normal ends: everything taken is given back, in the reverse order of start-up.
+void give_back_at_end();
+// The end after a start-up error: see taken_over_state.cpp for why it gives back less.
+void give_back_after_startup_error();
+
+// Around a child: the machine as it was before the tool (Ctrl-Break checking, the traps, the
+// keyboard, timer and timer-tick vectors, EFh, F0h, 00h), and taken again afterwards, the traps
+// and Ctrl-Break last, after the console.
+void give_back_before_child();
+void take_back_vectors_after_child();
+void take_back_traps_and_break();
 
 // The NO87 rule of the floating-point support: NO87's value printed when it has one, and the
 // choice of the coprocessor.

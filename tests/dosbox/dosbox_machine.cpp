@@ -122,7 +122,7 @@ std::string case_input(const Case& c) {
     for (const std::string& entry : c.env) env += entry + '\0';
     std::string keys = c.stdin_redirected ? "" : c.keys;
     std::string in;
-    in += static_cast<char>((c.break_on ? 1 : 0) | 2);
+    in += static_cast<char>((c.break_on ? 1 : 0) | 2 | (c.line_after && !c.stdout_redirected ? 4 : 0));
     in += static_cast<char>(c.video_mode);
     in += static_cast<char>(c.fill_attribute);
     in += static_cast<char>(c.cursor_row);

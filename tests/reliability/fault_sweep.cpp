@@ -333,7 +333,7 @@ std::vector<std::string> long_script() {
 const std::string kOldScript = "an older script\r\n";
 
 struct Scenario {
-    const char* name;
+    std::string name;
     cases::Case run;
 };
 
@@ -365,6 +365,19 @@ std::vector<Scenario> scenarios() {
     Scenario missing{"error: COMSPEC names no file", job(" B[RUN]", {{"B.BAT", crlf({"[RUN]", "I=X", "O=Y", "s"})}})};
     missing.run.env = {"COMSPEC=C:\\NONE.COM"};
     list.push_back(missing);
+    // Standard output the console: reports land on the screen, below whatever the tool wrote
+    // there, and a line printed after the run must come below them. Standard input the console
+    // too in every second one, for the key wait after a report.
+    size_t redirected = list.size();
+    for (size_t k = 0; k < redirected; ++k) {
+        Scenario console = list[k];
+        console.name = (k % 2 ? "console, keys: " : "console: ") + console.name;
+        console.run.stdout_redirected = false;
+        console.run.line_after = true;
+        if (k % 2) console.run.keys = "kkkk";
+        else console.run.stdin_redirected = true;
+        list.push_back(console);
+    }
     return list;
 }
 
@@ -381,6 +394,11 @@ struct RunRecord {
     bool vector_changed_with_interrupts = false;
     uint32_t fired = 0;  // times the fault was injected
     std::vector<sim::CallRecord> log;
+    // With standard output the console (`out` then holds what went to the console through DOS):
+    // the screen's rows, blanks at the right cut, and the cursor, after the line after the run.
+    bool console = false;
+    std::vector<std::string> screen;
+    int cursor_row = 0, cursor_column = 0;
 };
 
 std::optional<std::string> file_bytes(const char* path) {
@@ -399,6 +417,19 @@ RunRecord run_once(const cases::Case& c, const sim::Fault* fault, bool keep_log)
     r.break_before = m.break_state;
     r.result = sim::run_tool();
     r.out = m.stdout_bytes;
+    if (!c.stdout_redirected) {
+        sim::print_line_after(c);
+        r.console = true;
+        r.out = m.console_bytes;
+        for (uint8_t row = 0; row < m.rows(); ++row) {
+            std::string text;
+            for (uint8_t column = 0; column < m.columns(); ++column)
+                text += static_cast<char>(m.cell(row, column) & 0xFF);
+            r.screen.push_back(text.substr(0, text.find_last_not_of(' ') + 1));
+        }
+        r.cursor_row = m.cursor_row(m.active_page());
+        r.cursor_column = m.cursor_column(m.active_page());
+    }
     r.batch = file_bytes("C:\\B.BAT");
     r.script = file_bytes("C:\\VORDAX.OUT");
     for (int n = 0; n < 256; ++n) r.vectors_after[n] = m.vector(static_cast<uint8_t>(n));
@@ -443,6 +474,30 @@ size_t read_reports_count(const RunRecord& r) {
     std::string why;
     read_reports(r.out, texts, why);
     return texts.size();
+}
+
+// On the console: every line the tool wrote there through DOS (its reports, the key wait's line)
+// is on the screen, each below the one before, the line after the run below the last of them,
+// and the cursor at the start of the row below that. The tool's own screen output (the usage
+// screen) comes before any of them.
+std::string check_screen(const RunRecord& r) {
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < r.out.size();) {
+        size_t end = r.out.find("\r\n", at);
+        if (end == std::string::npos) end = r.out.size();
+        if (end > at) lines.push_back(r.out.substr(at, end - at));
+        at = end + 2;
+    }
+    lines.push_back(cases::kLineAfter);
+    size_t row = 0;
+    for (const std::string& line : lines) {
+        while (row < r.screen.size() && r.screen[row] != line) ++row;
+        if (row == r.screen.size()) return "\"" + line + "\" is not on the screen below the lines before it";
+        ++row;
+    }
+    if (r.cursor_row != static_cast<int>(row) || r.cursor_column != 0)
+        return "the cursor is not at the start of the row below the line after the run";
+    return "";
 }
 
 std::string check(const RunRecord& clean_run, const RunRecord& r, const Expected& e,
@@ -503,6 +558,10 @@ std::string check(const RunRecord& clean_run, const RunRecord& r, const Expected
     if (!r.interrupts_enabled) return "interrupts left disabled";
     if (r.vector_changed_with_interrupts) return "a vector changed with interrupts enabled";
 
+    if (r.console) {
+        std::string screen = check_screen(r);
+        if (!screen.empty()) return screen;
+    }
     if (r.batch != batch_before) return "the batch file changed";
     if (r.script != script_before) {
         const std::string clean_script = clean_run.script.value_or("");
@@ -527,7 +586,7 @@ int sweep() {
         std::string problem = check(clean_run, clean_run, clean(), script_before, batch_before);
         if (problem.empty() && clean_run.result.end != sim::End::terminated) problem = "clean run did not end";
         if (!problem.empty()) {
-            printf("BROKEN  %s, clean run: %s\n", scenario.name, problem.c_str());
+            printf("BROKEN  %s, clean run: %s\n", scenario.name.c_str(), problem.c_str());
             ++broken;
             continue;
         }
@@ -569,15 +628,15 @@ int sweep() {
                     if (why.empty()) continue;
                     ++broken;
                     if (++scenario_broken <= 12)
-                        printf("BROKEN  %s: %s call %u (%s, log entry %zu), %s, %s: %s\n", scenario.name,
+                        printf("BROKEN  %s: %s call %u (%s, log entry %zu), %s, %s: %s\n", scenario.name.c_str(),
                                sim::call_name(record.call), at, site_name(sites[i]), i, way_name(w).c_str(),
                                persistent ? "persistent" : "transient", why.c_str());
                 }
             }
         }
         sites_tried += scenario_sites;
-        printf("%-40s %5zu calls logged, %4zu can fail, %4zu broken\n", scenario.name, log.size(), scenario_sites,
-               scenario_broken);
+        printf("%-50s %5zu calls logged, %4zu can fail, %4zu broken\n", scenario.name.c_str(), log.size(),
+               scenario_sites, scenario_broken);
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     printf("fault sweep: %llu runs, %zu call sites, %llu faults tried, %llu broke an invariant (%.1f s)\n",

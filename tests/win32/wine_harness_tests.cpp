@@ -42,16 +42,19 @@ struct PaneRun {
     int exit_code = -1;
 };
 
-// Runs the tool in a tmux pane of 80x25 with the given arguments, typing `keys` one at a time
-// after it has started. The pane is cleared first: Wine's console draws its buffer from the
-// terminal's home position, and a terminal whose cursor is elsewhere gets rows drawn at the
+// Runs the tool (or `program`, when given) in a tmux pane of 80x25 with the given arguments,
+// typing `keys` one at a time after it has started; `after`, when given, is a shell command run
+// in the pane once it has ended. The pane is cleared first: Wine's console draws its buffer from
+// the terminal's home position, and a terminal whose cursor is elsewhere gets rows drawn at the
 // wrong place.
-PaneRun run_in_pane(const WineOptions& options, const std::string& arguments, const std::string& keys) {
+PaneRun run_in_pane(const WineOptions& options, const std::string& arguments, const std::string& keys,
+                    const std::string& program = "", const std::string& after = "") {
     const std::string session = "vordaxil-wine-" + std::to_string(getpid());
     const std::string rc = "/tmp/" + session + ".rc";
     const std::string env = "WINEPREFIX='" + options.prefix + "' WINEDEBUG=-all ";
-    const std::string inner = "clear; cd /tmp && " + env + "wine '" + options.exe + "' " + arguments + "; echo \\$? > " +
-                              rc + "; tmux wait-for -S " + session + "; sleep 60";
+    const std::string inner = "clear; cd /tmp && " + env + "wine '" + (program.empty() ? options.exe : program) + "' " +
+                              arguments + "; echo \\$? > " + rc + (after.empty() ? "" : "; " + after) +
+                              "; tmux wait-for -S " + session + "; sleep 60";
     std::system(("tmux new-session -d -s " + session + " -x 80 -y 25 \"" + inner + "\"").c_str());
     for (char key : keys) {
         std::system("sleep 2");
@@ -112,6 +115,44 @@ TEST_F(WineConsole, ReportWaitsForOneKey) {
     EXPECT_EQ(pane.rows[2], "");
     EXPECT_EQ(pane.rows[3], "Hit any key to return to system");
     EXPECT_EQ(pane.cursor, "0 4 1\n");
+}
+
+// A failed launch on the console (COMSPEC names no program; RUNCASE gives the tool that
+// environment): the report, and the key wait's line when standard input is the console too,
+// stay, and what the shell prints after the run comes below them.
+TEST_F(WineConsole, ReportOfAFailedLaunchStaysAboveWhatFollows) {
+    char folder[] = "/tmp/VDXXXXXX";  // an 8.3 name in the pane's current folder, /tmp
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::ofstream(std::string(folder) + "/B.BAT", std::ios::binary) << crlf_lines({"[RUN]", "I=P", "O=Q", "s"});
+    std::string tail = " " + std::string(folder + 5) + "\\B[RUN]";
+    std::string in;
+    in += static_cast<char>(tail.size() & 0xFF);
+    in += static_cast<char>(tail.size() >> 8);
+    in += tail;
+    in += std::string("COMSPEC=C:\\NONE.COM") + '\0';
+    const std::string case_file = std::string(folder) + "/CASE.IN";
+    std::ofstream(case_file, std::ios::binary) << in;
+
+    const std::string arguments = "'" + windows_path(case_file) + "' '" + windows_path(options.exe) + "'";
+    const std::string report = "Illegal function call in module VORDAXIL at address ";
+    for (bool key_wait : {true, false}) {
+        SCOPED_TRACE(key_wait ? "standard input the console: the key wait" : "standard input /dev/null");
+        PaneRun pane = run_in_pane(options, arguments + (key_wait ? "" : " < /dev/null"), key_wait ? "k" : "",
+                                   options.runcase, std::string("echo ") + kLineAfter);
+        ASSERT_EQ(pane.exit_code, 5) << "the run did not end with Illegal function call";
+        EXPECT_EQ(pane.rows[0], "");
+        EXPECT_EQ(pane.rows[1].substr(0, report.size()), report);
+        EXPECT_EQ(pane.rows[1].size(), report.size() + 9) << "the step address, ????:????";
+        int next = 2;
+        if (key_wait) {
+            EXPECT_EQ(pane.rows[2], "");
+            EXPECT_EQ(pane.rows[3], "Hit any key to return to system");
+            next = 4;
+        }
+        EXPECT_EQ(pane.rows[next], kLineAfter);
+        EXPECT_EQ(pane.cursor, std::to_string(0) + " " + std::to_string(next + 1) + " 1\n");
+    }
+    fs::remove_all(folder);
 }
 
 Row interpreter_row(const std::string& name, const std::string& options, const std::string& script, Expect expect) {

@@ -4,10 +4,12 @@
 #
 # The harness mounts every case's own folder as drive C: and keeps its own files (this program,
 # the batch file, CASEn.*) on drive D:, so a case sees on C: only what it laid there.
-# RUNCASE never writes to standard output: the harness may redirect it to capture the tool's.
+# RUNCASE writes to standard output only when a case with the console asks (flag bit 2): the
+# harness may redirect it to capture the tool's.
 #
 # D:\CASEn.IN, little-endian:
-#   0   u8   flags: bit 0 switch Ctrl-Break checking on first (3301h), bit 1 set up the screen
+#   0   u8   flags: bit 0 switch Ctrl-Break checking on first (3301h), bit 1 set up the screen,
+#            bit 2 write "LINE AFTER THE RUN" CR LF to standard output (09h) after the child
 #   1   u8   video mode for the screen set-up (3, or 7 for the monochrome screen at B000h)
 #   2   u8   attribute of the blanks the screen is filled with, and of the rows below
 #   3   u8   cursor row, 0-based          4   u8   cursor column, 0-based
@@ -91,7 +93,12 @@ _start:
         int     $0x21
         mov     %dl, res_break_after
 
-        call    record_screen
+        testb   $4, case_flags
+        jz      1f
+        mov     $line_after, %dx
+        mov     $0x09, %ah
+        int     $0x21
+1:      call    record_screen
         call    count_keys
         call    restore_machine
 
@@ -590,6 +597,7 @@ name_res:       .ascii "D:\\CASE"
 ext_in:         .asciz ".IN"
 ext_res:        .asciz ".RES"
 program:        .asciz "C:\\VORDAXIL.EXE"
+line_after:     .ascii "LINE AFTER THE RUN\r\n$"
 vector_list:    .byte 0x00, 0x04, 0x08, 0x09, 0x1c, 0x24, 0xef, 0xf0
 VECTOR_COUNT = . - vector_list
 forced_keys:    .word 0x1c0d, 0x1245, 0x2d58, 0x1749, 0x1454, 0x1c0d, 0x1c0d, 0x1c0d
