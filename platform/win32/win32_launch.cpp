@@ -4,7 +4,8 @@
 // program's name, quoted, a blank and the command tail of the parameter block: its bytes up to
 // the CR (the tool's long tails say 127 in the count byte and run on), in UTF-8 or the
 // console's code page (text_to_wide). Windows' own limit for the line is checked here, so that
-// a line it would refuse fails as a refused start. The child shares the console and inherits the standard handles; the tool waits for it.
+// a line it would refuse fails as a refused start. The child shares the console and inherits
+// the standard handles; the tool waits for it.
 #include <string.h>
 
 #include "platform/machine.h"

@@ -3,10 +3,12 @@
 // DOS: names are brought to DOS's full names (8.3 parts, DOS's character rules, 129
 // characters); the argument text is the command tail; the script file is C:\VORDAX.OUT; a
 // command text has room for 124 characters in the 127 bytes of a child's command tail.
-// Windows: names are Windows paths, handed to Windows as they are (UTF-8); the argument text is
-// the program's arguments as Windows splits them; a batch file may be a ".CMD"; each run has a script file of its own in the
-// user's temporary folder, removed at every end; a command text may be as long as a string
-// value, and Windows itself refuses a command line beyond its own limit.
+// Windows: names are Windows paths, handed to Windows as they are (UTF-8, upper-cased as on
+// DOS: Windows' names are not case-sensitive); the argument text is the program's arguments as
+// Windows splits them; a batch file may be a ".CMD"; each run has a script file of its own in
+// the user's temporary folder, removed at every end; a command text may be as long as a string
+// value (and the string space) allows, and Windows itself refuses a command line beyond its own
+// limit.
 #pragma once
 
 #include <stdint.h>

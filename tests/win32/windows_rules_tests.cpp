@@ -143,6 +143,40 @@ std::vector<WindowsRow> name_rows() {
     return rows;
 }
 
+// The split at the first "[" and the line rules, as on DOS, through the Windows script file.
+std::vector<WindowsRow> split_and_line_rows() {
+    auto batch = [](const std::string& tag, const std::string& options, const std::string& lines) {
+        return crlf_lines({tag, "I=CHILD", "O=" + options}) + lines;
+    };
+    const std::string decoy = batch("[NAME]", "/E9", "decoy\r\n");
+    std::vector<WindowsRow> rows = {
+        job("upper-casing before the split", " mybat[name]", {{"MYBAT.BAT", batch("[NAME]", "/E0", "script line\r\n")}}),
+        job("blanks before [ leave the name", " MYBAT   [NAME]", {{"MYBAT.BAT", batch("[NAME]", "/E0", "script line\r\n")}}),
+        job("text after ] and a second [ belong to the tag", " MYBAT[NAME] X[Y]",
+            {{"MYBAT.BAT", decoy + batch("[NAME] X[Y]", "/E0", "script line\r\n")}}),
+    };
+    struct Lines {
+        const char* name;
+        std::string bytes;
+        std::string script;
+    };
+    const Lines lines[] = {
+        {"no line end after the last line", "A\r\nB", "A\r\nB\r\n"},
+        {"data ends at the first Ctrl-Z", std::string("A\r\n\x1A" "B\r\n"), "A\r\n"},
+        {"a carriage return alone ends a line, a line feed alone does not", "A\rB\nC\r\n", "A\r\nB\nC\r\n"},
+        {"NUL bytes are dropped", std::string("A\0B\r\n", 5), "AB\r\n"},
+        {"control bytes, high bytes and UTF-8 pass", "\x01\t\x7F\xE9\xFF \xE6\x97\xA5\r\n",
+         "\x01\t\x7F\xE9\xFF \xE6\x97\xA5\r\n"},
+        {"a 600-character line is read whole", std::string(600, 'x') + "\r\n", std::string(600, 'x') + "\r\n"},
+    };
+    for (const Lines& l : lines) {
+        WindowsRow row = job(l.name, " B[RUN]", {{"B.BAT", batch("[RUN]", "/E0", l.bytes)}});
+        row.script = l.script;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 std::string report(const std::string& text) { return report_bytes(text); }
 
 // Reports, and the script file gone after every end that follows its creation.
@@ -251,6 +285,7 @@ TEST(WindowsRules, TwoRunsAtOnceEachRunTheirOwnScript) {
 }
 
 TEST(WindowsRules, Names) { check_rows_on(kWine, name_rows(), check_windows_row); }
+TEST(WindowsRules, SplitAndLines) { check_rows_on(kWine, split_and_line_rows(), check_windows_row); }
 TEST(WindowsRules, EndsAndReports) { check_rows_on(kWine, end_rows(), check_windows_row); }
 TEST(WindowsRules, CommandTextLimit) { check_rows_on(kWine, limit_rows(), check_windows_row); }
 
