@@ -4,10 +4,10 @@
 //
 //   RUNCASE <case file> <VORDAXIL.EXE>      (Windows paths)
 //
-// Case file, little-endian: u16 tail length, the tail bytes (UTF-8, or the OEM code page where
-// they are not UTF-8), then environment
-// entries, each NUL-terminated: "NAME=value" sets NAME (Windows names are case-insensitive),
-// "NAME" alone removes it. RUNCASE ends with the tool's exit code; 254 when it cannot start it.
+// Case file, little-endian: u16 tail length, the tail bytes, then environment entries, each
+// NUL-terminated: "NAME=value" sets NAME (Windows names are case-insensitive), "NAME" alone
+// removes it. Text is UTF-8, or the OEM code page where it is not UTF-8. RUNCASE ends with the
+// tool's exit code; 254 when it cannot start it.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -24,9 +24,9 @@ std::wstring wide(const std::string& bytes) {
     return w;
 }
 
-// The tail: UTF-8 where it is well-formed UTF-8 (a case's Unicode names), else the OEM code
-// page (the bytes of the DOS cases).
-std::wstring tail_text(const std::string& bytes) {
+// The tail and the environment entries: UTF-8 where they are well-formed UTF-8 (a case's Unicode
+// names), else the OEM code page (the bytes of the DOS cases).
+std::wstring text_of(const std::string& bytes) {
     if (bytes.empty()) return L"";
     int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
     if (n <= 0) return wide(bytes);
@@ -67,7 +67,7 @@ int main() {
     while (at < bytes.size()) {
         size_t end = bytes.find('\0', at);
         if (end == std::string::npos) end = bytes.size();
-        std::wstring entry = wide(bytes.substr(at, end - at));
+        std::wstring entry = text_of(bytes.substr(at, end - at));
         at = end + 1;
         std::wstring name = name_of(entry);
         std::vector<std::wstring> kept;
@@ -83,7 +83,7 @@ int main() {
     // The tool's name, then the tail as DOS's prompt would hand it on: it begins with a blank.
     std::wstring line = L"VORDAXIL.EXE";
     if (!tail.empty() && tail[0] != ' ' && tail[0] != '\t') line += L' ';
-    line += tail_text(tail);
+    line += text_of(tail);
 
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;

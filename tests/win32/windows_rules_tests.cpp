@@ -21,7 +21,7 @@ const std::string kUniquePart = "[0-9A-F]{10}";                               //
 const std::string kScriptPath = "C:\\\\TEMP\\\\VDX" + kUniquePart + "\\.OUT";  // as a pattern
 
 // One run and what the user sees. In `command`, "@" stands for the script file's full name in
-// C:\TEMP, "%" for the unique part of a script file's name.
+// C:\TEMP, "%" for the unique part of a script file's name, "*" for any text.
 struct WindowsRow {
     Case run;
     int exit_code = 0;
@@ -49,7 +49,10 @@ std::string regex_quoted(const std::string& text) {
 std::regex command_pattern(const std::string& command) {
     std::string pattern;
     for (char c : command)
-        pattern += c == '@' ? kScriptPath : c == '%' ? kUniquePart : regex_quoted(std::string(1, c));
+        pattern += c == '@'   ? kScriptPath
+                   : c == '%' ? kUniquePart
+                   : c == '*' ? std::string(".*")
+                              : regex_quoted(std::string(1, c));
     return std::regex(pattern);
 }
 
@@ -140,6 +143,13 @@ std::vector<WindowsRow> name_rows() {
     quoted.run.dirs = {"My Temp"};
     quoted.command = "CHILD /E0 \"C:\\My Temp\\VDX%.OUT\"";
     rows.push_back(quoted);
+    // The child sees its command line in the OEM code page, where these characters may not
+    // exist ("*"); that it read the script shows that the name reached Windows intact.
+    WindowsRow unicode = job("a temporary folder with a Unicode name", " B[RUN]", {{"B.BAT", batch}});
+    unicode.run.env.push_back("TMP=C:\\Temp \xC3\x9C \xE6\x97\xA5\xE6\x9C\xAC");
+    unicode.run.dirs = {"Temp \xC3\x9C \xE6\x97\xA5\xE6\x9C\xAC"};
+    unicode.command = "CHILD /E0 \"C:\\Temp *\\VDX%.OUT\"";
+    rows.push_back(unicode);
     return rows;
 }
 
@@ -200,6 +210,14 @@ std::vector<WindowsRow> end_rows() {
     fails.exit_code = 3;
     fails.command = "CHILD /E3 @";
     rows.push_back(fails);
+
+    WindowsRow no_temporary_folder = job("a temporary folder that does not exist", " C:\\My Scripts\\b[RUN]",
+                                         {{"My Scripts\\b.bat", batch}});
+    no_temporary_folder.run.env = {kChild, "TMP=C:\\NO SUCH FOLDER"};
+    no_temporary_folder.exit_code = 76;
+    no_temporary_folder.out = report("Path not found");
+    no_temporary_folder.command.reset();
+    rows.push_back(no_temporary_folder);
 
     WindowsRow no_interpreter = job("a report after the script file was made", " C:\\My Scripts\\b[RUN]",
                                     {{"My Scripts\\b.bat", batch}});
