@@ -7,11 +7,6 @@
 #   sim_speed_bench       the same file on the host over the simulated machine, against awk
 #   tools/bench-callgrind.sh   instructions per input byte of the last two
 
-if(NOT TARGET vordaxil_dosbox_harness OR NOT TARGET vordaxil_sim)
-    message(STATUS "benchmarks: left out (they need the DOSBox harness and the simulated machine)")
-    return()
-endif()
-
 set(VORDAXIL_BENCH_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(VORDAXIL_BENCH_OUT ${CMAKE_BINARY_DIR}/benchmarks)
 
@@ -63,6 +58,4 @@ add_custom_target(benchmarks
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     USES_TERMINAL
     VERBATIM)
-if(TARGET vordaxil_exe)
-    add_dependencies(benchmarks vordaxil_exe)
-endif()
+add_dependencies(benchmarks vordaxil_exe)

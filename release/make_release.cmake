@@ -2,8 +2,7 @@
 #   cmake -DSOURCE_DIR=... -DTEMPLATE_DIR=... -DSTAGE_DIR=... -DZIP=... [-DGIT=...]
 #         -DDOS_EXE=... -DDOS_ZIP=... -DWIN_ZIP=... [-DWIN_EXE=...]
 #         -DVORDAXIL_VERSION=... [-DVORDAXIL_RELEASE_DATE=YYYY-MM-DD] -DVORDAXIL_HOME_PAGE=...
-#         -DVORDAXIL_RELEASE_AUTHOR=... -DVORDAXIL_RELEASE_MAINTAINER=...
-#         -DVORDAXIL_RELEASE_COPYING=... -P make_release.cmake
+#         -DVORDAXIL_RELEASE_AUTHOR=... -DVORDAXIL_RELEASE_MAINTAINER=... -P make_release.cmake
 
 if(NOT ZIP)
     message(FATAL_ERROR "release: the Debian package zip is needed (tools/install-deps.sh)")
@@ -61,6 +60,8 @@ configure_file(${TEMPLATE_DIR}/VORDAXIL.TXT.in ${dos}/DOC/VORDAXIL/VORDAXIL.TXT 
                NEWLINE_STYLE CRLF)
 configure_file(${DOS_EXE} ${dos}/BIN/VORDAXIL.EXE COPYONLY)
 configure_file(${SOURCE_DIR}/examples/SAMPLE.BAT ${dos}/DOC/VORDAXIL/SAMPLE.BAT COPYONLY)
+# The licence as a DOS text file: CR LF line ends, an 8.3 name.
+configure_file(${SOURCE_DIR}/LICENSE ${dos}/DOC/VORDAXIL/LICENSE.TXT @ONLY NEWLINE_STYLE CRLF)
 
 list_sources(sources)
 string(REPLACE ";" "\n" source_list "${sources}")
@@ -80,6 +81,7 @@ if(WIN_EXE)
     file(MAKE_DIRECTORY ${win})
     configure_file(${WIN_EXE} ${win}/VORDAXIL.EXE COPYONLY)
     configure_file(${dos}/DOC/VORDAXIL/VORDAXIL.TXT ${win}/VORDAXIL.TXT COPYONLY)
+    configure_file(${dos}/DOC/VORDAXIL/LICENSE.TXT ${win}/LICENSE.TXT COPYONLY)
     zip_folder(${win} ${WIN_ZIP})
     message(STATUS "release: ${WIN_ZIP}")
 else()

@@ -1,12 +1,14 @@
 # The release packages, made by the target `release` (not part of ALL):
 # - ${CMAKE_BINARY_DIR}/VORDAXIL.ZIP, for DOS, in the FreeDOS package layout:
-#     APPINFO/VORDAXIL.LSM, BIN/VORDAXIL.EXE, DOC/VORDAXIL/VORDAXIL.TXT and SAMPLE.BAT,
-#     SOURCE/VORDAXIL/SOURCES.ZIP (the tracked files, long names and all, as the tree holds them);
-# - ${CMAKE_BINARY_DIR}/VORDAXILW.ZIP, for Windows, with the Windows program and the same help
-#   text, when the Windows program's target exists.
-# The version is the project's; the help text and the LSM are made from the templates beside this
-# file at build time, so the date is the build's (UTC; SOURCE_DATE_EPOCH when set, for
-# reproducible packages) unless VORDAXIL_RELEASE_DATE fixes it.
+#     APPINFO/VORDAXIL.LSM, BIN/VORDAXIL.EXE, DOC/VORDAXIL/VORDAXIL.TXT, SAMPLE.BAT and
+#     LICENSE.TXT, SOURCE/VORDAXIL/SOURCES.ZIP (the tracked files, long names and all, as the
+#     tree holds them);
+# - ${CMAKE_BINARY_DIR}/VORDAXILW.ZIP, for Windows, with the Windows program, the same help text
+#   and the licence, when the Windows program's target exists.
+# The version and the home page are the project's (CMakeLists.txt; the usage screen shows the same
+# page); the help text and the LSM are made from the templates beside this file at build time, so
+# the date is the build's (UTC; SOURCE_DATE_EPOCH when set, for reproducible packages) unless
+# VORDAXIL_RELEASE_DATE fixes it.
 
 get_filename_component(VORDAXIL_RELEASE_DIR ${CMAKE_CURRENT_LIST_DIR} ABSOLUTE)
 
@@ -14,8 +16,6 @@ set(VORDAXIL_RELEASE_DATE "" CACHE STRING
     "Release date of the packages, YYYY-MM-DD; empty: the date of the build")
 set(VORDAXIL_RELEASE_AUTHOR "The VORDAXIL developers" CACHE STRING "LSM Author")
 set(VORDAXIL_RELEASE_MAINTAINER "The VORDAXIL developers" CACHE STRING "LSM Maintained-by")
-set(VORDAXIL_RELEASE_COPYING "Not yet chosen: ask the maintainers" CACHE STRING
-    "LSM Copying-policy")
 set(VORDAXIL_WIN32_TARGET vordaxil_win32_exe CACHE STRING
     "Target that builds ${CMAKE_BINARY_DIR}/win32/VORDAXIL.EXE")
 
@@ -23,11 +23,6 @@ if(NOT VORDAXIL_RELEASE_DATE STREQUAL "" AND
    NOT VORDAXIL_RELEASE_DATE MATCHES "^[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]$")
     message(FATAL_ERROR "VORDAXIL_RELEASE_DATE must read YYYY-MM-DD, not ${VORDAXIL_RELEASE_DATE}")
 endif()
-
-# The home page is the one the usage screen shows.
-file(STRINGS ${CMAKE_SOURCE_DIR}/runner/usage_screen.h VORDAXIL_HOME_PAGE_LINE
-     REGEX "kHomePage\\[\\] *= *\"")
-string(REGEX REPLACE "^.*\"([^\"]*)\".*$" "\\1" VORDAXIL_HOME_PAGE "${VORDAXIL_HOME_PAGE_LINE}")
 
 set(VORDAXIL_RELEASE_ZIP ${CMAKE_BINARY_DIR}/VORDAXIL.ZIP)
 set(VORDAXIL_RELEASE_WIN_ZIP ${CMAKE_BINARY_DIR}/VORDAXILW.ZIP)
@@ -38,15 +33,6 @@ find_package(Git QUIET)
 # The targets are added once the whole top folder has been read, so that the DOS and Windows
 # programs' targets exist whichever order the top CMakeLists.txt includes them in.
 function(vordaxil_add_release_targets)
-    # The release tests find the packages and the DOSBox runner here.
-    if(TARGET vordaxil_tests)
-        target_compile_definitions(vordaxil_tests PRIVATE
-            VORDAXIL_RELEASE_ZIP="${VORDAXIL_RELEASE_ZIP}"
-            VORDAXIL_RELEASE_WIN_ZIP="${VORDAXIL_RELEASE_WIN_ZIP}"
-            VORDAXIL_RELEASE_VERSION="${PROJECT_VERSION}"
-            VORDAXIL_DOSBOX_RUN="${CMAKE_SOURCE_DIR}/tools/dosbox-run.sh")
-    endif()
-
     if(NOT TARGET vordaxil_exe)
         message(STATUS "release: no DOS program is built here, so there is no release target")
         return()
@@ -63,10 +49,9 @@ function(vordaxil_add_release_targets)
         -DWIN_ZIP=${VORDAXIL_RELEASE_WIN_ZIP}
         -DVORDAXIL_VERSION=${PROJECT_VERSION}
         -DVORDAXIL_RELEASE_DATE=${VORDAXIL_RELEASE_DATE}
-        -DVORDAXIL_HOME_PAGE=${VORDAXIL_HOME_PAGE}
+        -DVORDAXIL_HOME_PAGE=${PROJECT_HOMEPAGE_URL}
         -DVORDAXIL_RELEASE_AUTHOR=${VORDAXIL_RELEASE_AUTHOR}
-        -DVORDAXIL_RELEASE_MAINTAINER=${VORDAXIL_RELEASE_MAINTAINER}
-        -DVORDAXIL_RELEASE_COPYING=${VORDAXIL_RELEASE_COPYING})
+        -DVORDAXIL_RELEASE_MAINTAINER=${VORDAXIL_RELEASE_MAINTAINER})
     set(VORDAXIL_RELEASE_DEPENDS vordaxil_exe)
 
     if(TARGET ${VORDAXIL_WIN32_TARGET})

@@ -67,4 +67,8 @@ void read_command_line() {
     read_argument_text();
     if (run_state.argument_text.length == 0) show_usage_screen();
     split_argument_text();
+    // "/?" asks for the usage screen, as DOS programs answer it. Without a "[" the tag is the
+    // whole argument text less its outer blanks, so this is the text "/?" and nothing else; no
+    // batch file name can hold "/" or "?", so no run that opens a file is taken for it.
+    if (string_equal_text(run_state.section_tag, "/?")) show_usage_screen();
 }

@@ -1,9 +1,12 @@
 // The seven lines shown when the tool is started with nothing after its name.
 #pragma once
 
-// The page that the usage screen's fifth line refers to. A placeholder until the project has a
-// home page of its own.
-constexpr char kHomePage[] = "http://vordaxil.example.org/";
+// The page that the usage screen's fifth line refers to: the project's home page, which the build
+// defines (CMakeLists.txt) so that the release packages name the same page.
+#ifndef VORDAXIL_HOME_PAGE
+#error "VORDAXIL_HOME_PAGE is defined by the build"
+#endif
+constexpr char kHomePage[] = VORDAXIL_HOME_PAGE;
 
 // Prints the usage screen and ends the program; never returns.
 [[noreturn]] void show_usage_screen();

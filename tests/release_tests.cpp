@@ -169,7 +169,8 @@ TEST_F(ReleasePackage, HoldsTheDosPackageLayoutIn83UpperCaseNames) {
         EXPECT_TRUE(std::regex_match(name, top)) << "outside the package folders: " << name;
     }
     for (const char* wanted : {"APPINFO/VORDAXIL.LSM", "BIN/VORDAXIL.EXE", "DOC/VORDAXIL/VORDAXIL.TXT",
-                               "DOC/VORDAXIL/SAMPLE.BAT", "SOURCE/VORDAXIL/SOURCES.ZIP"})
+                               "DOC/VORDAXIL/SAMPLE.BAT", "DOC/VORDAXIL/LICENSE.TXT",
+                               "SOURCE/VORDAXIL/SOURCES.ZIP"})
         EXPECT_NE(std::find(names.begin(), names.end(), wanted), names.end()) << "missing " << wanted;
     EXPECT_EQ(file("BIN/VORDAXIL.EXE").substr(0, 2), "MZ");
 }
@@ -203,6 +204,21 @@ TEST_F(ReleasePackage, LsmHoldsKeyValueLinesBetweenBegin3AndEnd) {
         << fields["Entered-date"];
     EXPECT_NE(fields["Platforms"].find("DOS 2.10 or later"), std::string::npos) << fields["Platforms"];
     EXPECT_NE(fields["Platforms"].find("386"), std::string::npos) << fields["Platforms"];
+    EXPECT_EQ(fields["Copying-policy"], "MIT");
+}
+
+// The licence: the sources' LICENSE as a DOS text file, and the help text names it.
+TEST_F(ReleasePackage, HoldsTheLicenceTheHelpTextNames) {
+    std::string sources = (drive_c / "SOURCE/VORDAXIL/SOURCES.ZIP").string();
+    std::string licence = archive_member(sources, "LICENSE");
+    ASSERT_NE(licence, "") << "SOURCES.ZIP holds no LICENSE";
+    EXPECT_EQ(licence.rfind("MIT License\n\nCopyright (c) 2026 The VORDAXIL developers\n", 0), 0u) << licence;
+    std::string crlf;
+    for (char c : licence) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    EXPECT_EQ(file("DOC/VORDAXIL/LICENSE.TXT"), crlf);
+    std::string help = file("DOC/VORDAXIL/VORDAXIL.TXT");
+    EXPECT_NE(help.find("MIT licence"), std::string::npos);
+    EXPECT_NE(help.find("LICENSE.TXT"), std::string::npos);
 }
 
 TEST_F(ReleasePackage, HelpTextNamesTheLsmVersionAndDate) {
@@ -279,9 +295,10 @@ TEST(WindowsPackage, HoldsTheWindowsProgramAndTheDosHelpText) {
     if (!have_program("unzip")) GTEST_SKIP() << "unzip is not installed";
     std::vector<std::string> names = archive_names(win_zip);
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"VORDAXIL.EXE", "VORDAXIL.TXT"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"LICENSE.TXT", "VORDAXIL.EXE", "VORDAXIL.TXT"}));
     EXPECT_EQ(archive_member(win_zip, "VORDAXIL.EXE").substr(0, 2), "MZ");
     EXPECT_EQ(archive_member(win_zip, "VORDAXIL.TXT"), archive_member(dos_zip, "DOC/VORDAXIL/VORDAXIL.TXT"));
+    EXPECT_EQ(archive_member(win_zip, "LICENSE.TXT"), archive_member(dos_zip, "DOC/VORDAXIL/LICENSE.TXT"));
 }
 
 }  // namespace

@@ -1,12 +1,40 @@
-# The host tests: the core over the simulated machine, with GoogleTest.
-find_package(GTest REQUIRED)
-include(GoogleTest)
+# The host tests, with GoogleTest. Every test program that runs cases is assembled here or in
+# the files this one includes, over one harness library.
 
+# vordaxil_test_harness: the machines that carry out a table of cases (the simulated machine;
+# DOSBox through vordaxil_dosbox_harness; the Windows program under Wine) and the check of the
+# shared tables on them. Built once, linked into every test program that runs cases.
+set(VORDAXIL_TEST_HARNESS_SOURCES
+    ${CMAKE_SOURCE_DIR}/tests/sim_harness.cpp
+    ${CMAKE_SOURCE_DIR}/tests/both_machines.cpp
+    ${CMAKE_SOURCE_DIR}/tests/win32/wine_machine.cpp)
+add_library(vordaxil_test_harness STATIC ${VORDAXIL_TEST_HARNESS_SOURCES})
+target_include_directories(vordaxil_test_harness PUBLIC ${CMAKE_SOURCE_DIR})
+# The Wine side finds the Windows programs there (win32.cmake builds them where MinGW-w64 is);
+# its tests skip where Wine or the programs are missing.
+target_compile_definitions(vordaxil_test_harness PRIVATE VORDAXIL_WIN32_OUT="${VORDAXIL_WIN32_OUT}")
+# The whole library of the simulated machine is linked: every core object and its TOOL_STATE
+# data are in each test program whether or not a test refers to it.
+target_link_libraries(vordaxil_test_harness PUBLIC "$<LINK_LIBRARY:WHOLE_ARCHIVE,vordaxil_sim>"
+                      vordaxil_dosbox_harness GTest::gtest)
+
+# vordaxil_tests: every other tests/*.cpp.
 file(GLOB VORDAXIL_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*.cpp)
+list(REMOVE_ITEM VORDAXIL_TEST_SOURCES ${VORDAXIL_TEST_HARNESS_SOURCES})
 add_executable(vordaxil_tests ${VORDAXIL_TEST_SOURCES})
-# The whole library is linked: every core object and its TOOL_STATE data are in the binary
-# whether or not a test refers to it.
-target_link_libraries(vordaxil_tests PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,vordaxil_sim>"
-                      GTest::gtest_main)
-target_include_directories(vordaxil_tests PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(vordaxil_tests PRIVATE vordaxil_test_harness GTest::gtest_main)
+# The release tests find the packages (release.cmake) and the DOSBox runner here.
+target_compile_definitions(vordaxil_tests PRIVATE
+    VORDAXIL_RELEASE_ZIP="${VORDAXIL_RELEASE_ZIP}"
+    VORDAXIL_RELEASE_WIN_ZIP="${VORDAXIL_RELEASE_WIN_ZIP}"
+    VORDAXIL_RELEASE_VERSION="${PROJECT_VERSION}"
+    VORDAXIL_DOSBOX_RUN="${CMAKE_SOURCE_DIR}/tools/dosbox-run.sh")
+# The programs the shared tables run.
+add_dependencies(vordaxil_tests vordaxil_exe vordaxil_dosbox_programs)
+if(TARGET vordaxil_win32_exe)
+    add_dependencies(vordaxil_tests vordaxil_win32_exe)
+endif()
 gtest_discover_tests(vordaxil_tests DISCOVERY_TIMEOUT 30)
+
+# The Wine tests beyond the shared tables.
+include(${CMAKE_SOURCE_DIR}/tests/win32/wine_harness.cmake)

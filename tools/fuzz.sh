@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets in fuzz/ (the core and the simulated machine with clang, libFuzzer,
-# AddressSanitizer and UndefinedBehaviorSanitizer) and runs each for a bounded time, seeded from
-# fuzz/corpus/<target>/. Prints executions, coverage and crashes per target; fails on a crash.
+# Builds the fuzz targets in fuzz/ through CMake in build-fuzz (fuzz/fuzz.cmake: the core and the
+# simulated machine with clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer) and
+# runs each for a bounded time, seeded from fuzz/corpus/<target>/. Prints executions, coverage
+# and crashes per target; fails on a crash.
 #
 #   tools/fuzz.sh [seconds per target, default 30]
+#
+# CXX names the clang to use (default clang++); VORDAXIL_JOBS the build's parallel jobs.
 #
 # The runs start from a fixed seed (VORDAXIL_FUZZ_SEED, default 1), so that CI repeats itself;
 # VORDAXIL_FUZZ_SEED=0 lets libFuzzer pick one for a longer hunt.
@@ -11,30 +14,21 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-30}"
 build=build-fuzz
-cxx=clang++-14
-command -v "$cxx" >/dev/null || cxx=clang++
-flags=(-std=gnu++17 -O1 -g -fno-exceptions -fno-omit-frame-pointer -I.
-       -fsanitize=address,undefined -fno-sanitize-recover=all)
-mkdir -p "$build/obj" "$build/artifacts"
-
-# The core and the sim, compiled once for every target, in parallel; an object is compiled again
-# when its source or any header is newer.
-sources=(runner/*.cpp services/*/*.cpp platform/sim/*.cpp platform/hosted/*.cpp)
-objects=()
-for s in "${sources[@]}"; do objects+=("$build/obj/$(echo "$s" | tr / _).o"); done
-export build cxx FLAGS="${flags[*]}"
-printf '%s\n' "${sources[@]}" | xargs -P "$(nproc)" -I{} bash -c '
-    flags=($FLAGS); source=$1; object="$build/obj/$(echo "$source" | tr / _).o"
-    if [ ! -f "$object" ] || [ "$source" -nt "$object" ] ||
-       [ -n "$(find runner services platform -name "*.h" -newer "$object" -print -quit)" ]; then
-        "$cxx" "${flags[@]}" -fsanitize=fuzzer-no-link -c "$source" -o "$object" || exit 255
-    fi' _ {}
+# Any clang with libFuzzer: CXX when set, else clang++.
+cxx="${CXX:-clang++}"
+command -v "$cxx" >/dev/null || {
+    echo "fuzz: $cxx is not installed (tools/install-deps.sh installs clang and libFuzzer)" >&2
+    exit 1
+}
+# The targets are built by CMake (fuzz/fuzz.cmake), in a build folder that holds them alone.
+cmake -S . -B "$build" -DVORDAXIL_FUZZ=ON -DCMAKE_CXX_COMPILER="$cxx" >/dev/null
+cmake --build "$build" -j"${VORDAXIL_JOBS:-$(nproc)}" >/dev/null
+mkdir -p "$build/artifacts"
 
 total_crashes=0
 printf '%-16s %12s %8s %8s %8s\n' target executions coverage features crashes > "$build/summary.txt"
 for target_source in fuzz/*_fuzz.cpp; do
     target=$(basename "$target_source" .cpp)
-    "$cxx" "${flags[@]}" -fsanitize=fuzzer "$target_source" "${objects[@]}" -o "$build/$target"
     corpus="$build/corpus/$target"
     mkdir -p "$corpus"
     seeds=()

@@ -1,8 +1,8 @@
 # VORDAXIL.EXE: the core and platform/dos, compiled freestanding for 16-bit real mode and linked
-# into an MZ program by vordaxil.ld. The objects are built by explicit commands, not as a CMake
-# target, so no compile option of the host build (sanitizers, coverage, build type) reaches them.
+# into an MZ program by vordaxil.ld. The objects are built by platform/cross_compile.cmake, so no
+# compile option of the host build (sanitizers, coverage, build type) reaches them.
 #
-# Expects VORDAXIL_CORE_SOURCES (absolute paths). Produces ${CMAKE_BINARY_DIR}/VORDAXIL.EXE as
+# Expects VORDAXIL_CORE_SOURCES (absolute paths) and VORDAXIL_CORE_DEFINE_OPTIONS. Produces ${CMAKE_BINARY_DIR}/VORDAXIL.EXE as
 # part of ALL, and prints its size.
 
 get_filename_component(VORDAXIL_DOS_DIR ${CMAKE_CURRENT_LIST_DIR} ABSOLUTE)
@@ -22,33 +22,18 @@ set(VORDAXIL_DOS_CXX_FLAGS
     -fno-inline-functions-called-once -fno-expensive-optimizations -fno-ipa-sra -fno-caller-saves
     -fno-tree-loop-im -fno-shrink-wrap -fno-tree-fre
     -ffunction-sections -fdata-sections -Wall -Wextra
-    -DVORDAXIL_DOS -I${VORDAXIL_ROOT})
+    -DVORDAXIL_DOS ${VORDAXIL_CORE_DEFINE_OPTIONS} -I${VORDAXIL_ROOT})
 set(VORDAXIL_DOS_ASM_FLAGS -m16 -march=i386 -DVORDAXIL_DOS -I${VORDAXIL_ROOT})
 
 file(GLOB VORDAXIL_DOS_SOURCES CONFIGURE_DEPENDS
      ${VORDAXIL_DOS_DIR}/*.cpp ${VORDAXIL_DOS_DIR}/*.S)
 
 set(VORDAXIL_DOS_OBJECT_DIR ${CMAKE_BINARY_DIR}/vordaxil_dos)
-file(MAKE_DIRECTORY ${VORDAXIL_DOS_OBJECT_DIR})
-set(VORDAXIL_DOS_OBJECTS)
-foreach(source IN LISTS VORDAXIL_CORE_SOURCES VORDAXIL_DOS_SOURCES)
-    file(RELATIVE_PATH relative ${VORDAXIL_ROOT} ${source})
-    string(REGEX REPLACE "[/\\.]" "_" stem ${relative})
-    set(object ${VORDAXIL_DOS_OBJECT_DIR}/${stem}.o)
-    if(source MATCHES "\\.S$")
-        set(flags ${VORDAXIL_DOS_ASM_FLAGS})
-    else()
-        set(flags ${VORDAXIL_DOS_CXX_FLAGS})
-    endif()
-    add_custom_command(
-        OUTPUT ${object}
-        COMMAND ${VORDAXIL_DOS_CXX} ${flags} -MD -MF ${object}.d -c ${source} -o ${object}
-        DEPENDS ${source}
-        DEPFILE ${object}.d
-        COMMENT "DOS: ${relative}"
-        VERBATIM)
-    list(APPEND VORDAXIL_DOS_OBJECTS ${object})
-endforeach()
+include(${VORDAXIL_ROOT}/platform/cross_compile.cmake)
+vordaxil_cross_compile(VORDAXIL_DOS_OBJECTS
+    COMPILER ${VORDAXIL_DOS_CXX} OBJECT_DIR ${VORDAXIL_DOS_OBJECT_DIR} LABEL DOS
+    CXX_FLAGS ${VORDAXIL_DOS_CXX_FLAGS} ASM_FLAGS ${VORDAXIL_DOS_ASM_FLAGS}
+    SOURCES ${VORDAXIL_CORE_SOURCES} ${VORDAXIL_DOS_SOURCES})
 
 set(VORDAXIL_EXE ${CMAKE_BINARY_DIR}/VORDAXIL.EXE)
 add_custom_command(

@@ -1,15 +1,17 @@
 # The Windows console program: the core and platform/win32, cross-compiled with MinGW-w64 into
-# ${CMAKE_BINARY_DIR}/win32/VORDAXIL.EXE. Like the DOS program it is built by explicit commands,
-# not as a CMake target, so no compile option of the host build reaches it. Built only where
+# ${CMAKE_BINARY_DIR}/win32/VORDAXIL.EXE. Like the DOS program it is compiled by
+# platform/cross_compile.cmake, so no compile option of the host build reaches it. Built only where
 # x86_64-w64-mingw32-g++ is found; elsewhere the build goes on without it.
 #
-# Expects VORDAXIL_CORE_SOURCES (absolute paths). Also builds the Windows helpers of the Wine
-# tests (tests/win32/*.cpp: CHILD.EXE, RUNCASE.EXE) into the same folder.
+# Expects VORDAXIL_CORE_SOURCES (absolute paths) and VORDAXIL_CORE_DEFINE_OPTIONS. Also builds the Windows helpers of the Wine
+# tests (tests/win32/child.cpp and runcase.cpp: CHILD.EXE, RUNCASE.EXE) into the same folder;
+# the Wine tests themselves are assembled in tests/tests.cmake.
 
 get_filename_component(VORDAXIL_WIN32_DIR ${CMAKE_CURRENT_LIST_DIR} ABSOLUTE)
 get_filename_component(VORDAXIL_ROOT ${VORDAXIL_WIN32_DIR}/../.. ABSOLUTE)
 
-include(${VORDAXIL_ROOT}/tests/win32/wine.cmake)
+# Where the Windows programs go; the Wine tests look there whether or not they are built.
+set(VORDAXIL_WIN32_OUT ${CMAKE_BINARY_DIR}/win32)
 
 find_program(VORDAXIL_MINGW_CXX NAMES x86_64-w64-mingw32-g++ DOC "MinGW-w64 g++ for the Windows program")
 if(NOT VORDAXIL_MINGW_CXX OR NOT EXISTS "${VORDAXIL_MINGW_CXX}")
@@ -17,32 +19,21 @@ if(NOT VORDAXIL_MINGW_CXX OR NOT EXISTS "${VORDAXIL_MINGW_CXX}")
     return()
 endif()
 
-set(VORDAXIL_WIN32_OUT ${CMAKE_BINARY_DIR}/win32)
 set(VORDAXIL_WIN32_OBJECT_DIR ${VORDAXIL_WIN32_OUT}/objects)
-file(MAKE_DIRECTORY ${VORDAXIL_WIN32_OBJECT_DIR})
 
 set(VORDAXIL_WIN32_CXX_FLAGS
     -std=gnu++17 -O2 -fno-exceptions -fno-rtti -Wall -Wextra
-    -DVORDAXIL_WIN32 -DUNICODE -D_UNICODE -I${VORDAXIL_ROOT})
+    -DVORDAXIL_WIN32 -DUNICODE -D_UNICODE ${VORDAXIL_CORE_DEFINE_OPTIONS} -I${VORDAXIL_ROOT})
 set(VORDAXIL_WIN32_LINK_FLAGS -static -s)
 
 file(GLOB VORDAXIL_WIN32_SOURCES CONFIGURE_DEPENDS ${VORDAXIL_WIN32_DIR}/*.cpp
      ${VORDAXIL_ROOT}/platform/hosted/*.cpp)
 
-set(VORDAXIL_WIN32_OBJECTS)
-foreach(source IN LISTS VORDAXIL_CORE_SOURCES VORDAXIL_WIN32_SOURCES)
-    file(RELATIVE_PATH relative ${VORDAXIL_ROOT} ${source})
-    string(REGEX REPLACE "[/\\.]" "_" stem ${relative})
-    set(object ${VORDAXIL_WIN32_OBJECT_DIR}/${stem}.o)
-    add_custom_command(
-        OUTPUT ${object}
-        COMMAND ${VORDAXIL_MINGW_CXX} ${VORDAXIL_WIN32_CXX_FLAGS} -MD -MF ${object}.d -c ${source} -o ${object}
-        DEPENDS ${source}
-        DEPFILE ${object}.d
-        COMMENT "Win32: ${relative}"
-        VERBATIM)
-    list(APPEND VORDAXIL_WIN32_OBJECTS ${object})
-endforeach()
+include(${VORDAXIL_ROOT}/platform/cross_compile.cmake)
+vordaxil_cross_compile(VORDAXIL_WIN32_OBJECTS
+    COMPILER ${VORDAXIL_MINGW_CXX} OBJECT_DIR ${VORDAXIL_WIN32_OBJECT_DIR} LABEL Win32
+    CXX_FLAGS ${VORDAXIL_WIN32_CXX_FLAGS}
+    SOURCES ${VORDAXIL_CORE_SOURCES} ${VORDAXIL_WIN32_SOURCES})
 
 set(VORDAXIL_WIN32_EXE ${VORDAXIL_WIN32_OUT}/VORDAXIL.EXE)
 add_custom_command(
@@ -57,9 +48,6 @@ set(VORDAXIL_WIN32_HELPERS)
 foreach(helper IN ITEMS child runcase)
     string(TOUPPER ${helper} name)
     set(source ${VORDAXIL_ROOT}/tests/win32/${helper}.cpp)
-    if(NOT EXISTS ${source})
-        continue()
-    endif()
     set(image ${VORDAXIL_WIN32_OUT}/${name}.EXE)
     add_custom_command(
         OUTPUT ${image}
@@ -72,7 +60,3 @@ foreach(helper IN ITEMS child runcase)
 endforeach()
 
 add_custom_target(vordaxil_win32_exe ALL DEPENDS ${VORDAXIL_WIN32_EXE} ${VORDAXIL_WIN32_HELPERS})
-if(TARGET vordaxil_tests)
-    add_dependencies(vordaxil_tests vordaxil_win32_exe)
-endif()
-include(${VORDAXIL_ROOT}/tests/win32/wine_harness.cmake)

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -66,6 +67,24 @@ bool program_on_path(const std::string& program) {
     while (std::getline(dirs, dir, ':'))
         if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
     return false;
+}
+
+std::string make_read_only(const fs::path& path, std::vector<fs::path>& immutable) {
+    if (geteuid() != 0) {
+        std::error_code error;
+        fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove, error);
+        return error ? "cannot take write permission from " + path.string() : "";
+    }
+    if (std::system(("chattr +i " + shell_quoted(path.string()) + " 2>/dev/null").c_str()) != 0)
+        return "read-only files cannot be laid here (chattr +i failed)";
+    immutable.push_back(path);
+    return "";
+}
+
+void give_back_writes(const std::vector<fs::path>& immutable) {
+    for (const fs::path& path : immutable)
+        std::system(("chattr -i " + shell_quoted(path.string()) + " 2>/dev/null").c_str());
 }
 
 std::string shell_quoted(const std::string& text) {

@@ -1,5 +1,5 @@
 # The DOSBox harness: RUNCASE.COM and CHILD.COM (GNU as, flat .COM images), the host side that
-# runs a table of cases in one DOSBox start, and its smoke test.
+# runs a table of cases in one DOSBox start, its smoke test, and the soak (tools/soak.sh).
 
 get_filename_component(VORDAXIL_DOSBOX_TOOLS ${CMAKE_CURRENT_LIST_DIR}/../../tools/dosbox ABSOLUTE)
 find_program(VORDAXIL_GNU_AS NAMES as DOC "GNU as for the DOSBox helper programs")
@@ -33,15 +33,17 @@ target_compile_definitions(vordaxil_dosbox_harness PRIVATE
     VORDAXIL_DOSBOX_CHILD="${VORDAXIL_DOSBOX_OUT}/CHILD.COM")
 add_dependencies(vordaxil_dosbox_harness vordaxil_dosbox_programs)
 
-find_package(GTest)
-if(GTest_FOUND)
-    add_executable(dosbox_harness_tests ${CMAKE_CURRENT_LIST_DIR}/dosbox_harness_tests.cpp)
-    target_link_libraries(dosbox_harness_tests PRIVATE vordaxil_dosbox_harness GTest::gtest_main)
-    if(TARGET vordaxil_exe)
-        add_dependencies(dosbox_harness_tests vordaxil_exe)
-    endif()
-    add_test(NAME dosbox_harness_tests COMMAND dosbox_harness_tests)
-endif()
+add_executable(dosbox_harness_tests ${CMAKE_CURRENT_LIST_DIR}/dosbox_harness_tests.cpp)
+target_link_libraries(dosbox_harness_tests PRIVATE vordaxil_dosbox_harness GTest::gtest_main)
+add_dependencies(dosbox_harness_tests vordaxil_exe)
+# Each test on its own, so that one skipped where DOSBox is missing shows as skipped.
+gtest_discover_tests(dosbox_harness_tests TEST_PREFIX dosbox_harness. DISCOVERY_TIMEOUT 30)
+
+# The soak: the whole job many times in one DOSBox start, over the harness's record readers.
+add_executable(dosbox_soak ${CMAKE_CURRENT_LIST_DIR}/dosbox_soak.cpp)
+target_link_libraries(dosbox_soak PRIVATE vordaxil_dosbox_harness)
+target_compile_options(dosbox_soak PRIVATE -Wall -Wextra)
+add_dependencies(dosbox_soak vordaxil_exe)
 
 # Figures only: one DOSBox start, and a table of many cases in one start.
 add_executable(dosbox_harness_benchmark EXCLUDE_FROM_ALL

@@ -15,8 +15,9 @@
 // environment block itself from its own strings and the case's, so the tool receives them byte
 // for byte (names in lower case, blanks, "=" in values) and nothing needs clearing afterwards.
 //
-// A read-only file is made immutable on the host (chattr +i), since DOSBox runs as root here and
-// ignores permissions; the flag is removed again before the folder is deleted.
+// A read-only file is made immutable on the host (chattr +i) when DOSBox runs as root, who
+// ignores permissions, and loses its write permission otherwise (make_read_only); the flag is
+// removed again before the folder is deleted.
 #include "tests/dosbox/dosbox_machine.h"
 
 #include "tests/dosbox/case_folder.h"
@@ -58,8 +59,6 @@ const char* const kToolCopies[] = {"VORDAXIL.EXE", "CHILD.COM"};
 // CASEn.RES as RUNCASE writes it (tools/dosbox/runcase.S, `result`).
 constexpr size_t kResultSize = 4100;
 constexpr size_t kVectorsBefore = 28, kVectorsAfter = 64, kScreen = 100;
-// The vectors in the order RUNCASE records them; 08h is recorded but not part of Outcome.
-constexpr uint8_t kRecordedVectors[] = {0x00, 0x04, 0x08, 0x09, 0x1C, 0x24, 0xEF, 0xF0};
 
 uint16_t word_at(const std::string& bytes, size_t at) {
     return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) |
@@ -116,13 +115,15 @@ uint16_t key_word(char c) {
     return static_cast<uint16_t>(scan << 8 | ascii);
 }
 
-// CASEn.IN (format in tools/dosbox/runcase.S).
-std::string case_input(const Case& c) {
+}  // namespace
+
+std::string runcase_input(const Case& c, bool set_up_screen) {
     std::string env;
     for (const std::string& entry : c.env) env += entry + '\0';
     std::string keys = c.stdin_redirected ? "" : c.keys;
     std::string in;
-    in += static_cast<char>((c.break_on ? 1 : 0) | 2 | (c.line_after && !c.stdout_redirected ? 4 : 0));
+    in += static_cast<char>((c.break_on ? 1 : 0) | (set_up_screen ? 2 : 0) |
+                            (c.line_after && !c.stdout_redirected ? 4 : 0));
     in += static_cast<char>(c.video_mode);
     in += static_cast<char>(c.fill_attribute);
     in += static_cast<char>(c.cursor_row);
@@ -140,6 +141,33 @@ std::string case_input(const Case& c) {
     }
     return in;
 }
+
+std::optional<RuncaseRecord> read_runcase_record(const std::string& r) {
+    if (r.size() != kResultSize || r.compare(0, 4, "RCR1") != 0) return std::nullopt;
+    RuncaseRecord record;
+    record.exec_failed = r[4] != 0;
+    record.ended_dos1 = r[5] != 0;
+    record.exec_error = word_at(r, 6);
+    record.exit_code = static_cast<uint8_t>(r[8]);
+    record.break_before = static_cast<uint8_t>(r[10]);
+    record.break_after = static_cast<uint8_t>(r[11]);
+    record.setup_mode = static_cast<uint8_t>(r[15]);
+    record.cursor_column = static_cast<uint8_t>(r[16]);
+    record.cursor_row = static_cast<uint8_t>(r[17]);
+    record.cursor_shape = word_at(r, 18);
+    record.keys_left = word_at(r, 20);
+    record.keys_fed = word_at(r, 22);
+    record.keys_forced = word_at(r, 24);
+    for (size_t i = 0; i < 9; ++i) {
+        record.vectors_before[i] = dword_at(r, kVectorsBefore + 4 * i);
+        record.vectors_after[i] = dword_at(r, kVectorsAfter + 4 * i);
+    }
+    record.screen.resize(2000);
+    for (size_t i = 0; i < 2000; ++i) record.screen[i] = word_at(r, kScreen + 2 * i);
+    return record;
+}
+
+namespace {
 
 // Lays the case's folder: its folders, its files, the two programs. Empty, or why not.
 std::string lay_case(const Case& c, const fs::path& drive, const DosboxOptions& options,
@@ -164,12 +192,8 @@ std::string lay_case(const Case& c, const fs::path& drive, const DosboxOptions& 
     }
     for (const File& file : c.files) {
         if (!file.read_only) continue;
-        // DOSBox runs as root here, so permissions do not stop it; an immutable file does.
-        fs::path path = host_path(drive, file.path);
-        std::string command = "chattr +i '" + path.string() + "' 2>/dev/null";
-        if (std::system(command.c_str()) != 0)
-            return "read-only files cannot be laid here (chattr +i failed)";
-        immutable.push_back(path);
+        std::string problem = make_read_only(host_path(drive, file.path), immutable);
+        if (!problem.empty()) return problem;
     }
     return "";
 }
@@ -216,41 +240,41 @@ std::string dosbox_conf(const DosboxOptions& options, const fs::path& d_drive) {
 bool read_result(const Case& c, int n, const fs::path& d_drive, const fs::path& drive,
                  Outcome& outcome) {
     std::string number = std::to_string(n);
-    std::optional<std::string> result = read_bytes(d_drive / ("CASE" + number + ".RES"));
-    if (!result || result->size() != kResultSize || result->compare(0, 4, "RCR1") != 0)
-        return false;
-    const std::string& r = *result;
-    if (r[4]) {
+    std::optional<std::string> bytes = read_bytes(d_drive / ("CASE" + number + ".RES"));
+    std::optional<RuncaseRecord> result = bytes ? read_runcase_record(*bytes) : std::nullopt;
+    if (!result) return false;
+    const RuncaseRecord& r = *result;
+    if (r.exec_failed) {
         outcome.machine_error =
-            "DOS refused to start VORDAXIL.EXE, error " + std::to_string(word_at(r, 6));
+            "DOS refused to start VORDAXIL.EXE, error " + std::to_string(r.exec_error);
         return true;
     }
-    if (static_cast<uint8_t>(r[15]) != c.video_mode) {
+    if (r.setup_mode != c.video_mode) {
         outcome.machine_error = "not run as meant: this DOSBox machine has no video mode " +
                                 std::to_string(c.video_mode);
         return true;
     }
-    if (!r[5]) outcome.exit_code = static_cast<uint8_t>(r[8]);
-    outcome.break_before = static_cast<uint8_t>(r[10]);
-    outcome.break_after = static_cast<uint8_t>(r[11]);
-    outcome.cursor_row = static_cast<uint8_t>(r[17]);
-    outcome.cursor_column = static_cast<uint8_t>(r[16]);
-    outcome.cursor_shape = word_at(r, 18);
+    if (!r.ended_dos1) outcome.exit_code = r.exit_code;
+    outcome.break_before = r.break_before;
+    outcome.break_after = r.break_after;
+    outcome.cursor_row = r.cursor_row;
+    outcome.cursor_column = r.cursor_column;
+    outcome.cursor_shape = r.cursor_shape;
     int keys_given = c.stdin_redirected ? 0 : static_cast<int>(c.keys.size());
-    int keys_fed = word_at(r, 22), keys_forced = word_at(r, 24);
-    outcome.keys_left = word_at(r, 20) + keys_given - keys_fed;
-    if (keys_forced)
-        outcome.machine_error = "the run waited for " + std::to_string(keys_forced) +
+    outcome.keys_left = r.keys_left + keys_given - r.keys_fed;
+    if (r.keys_forced)
+        outcome.machine_error = "the run waited for " + std::to_string(r.keys_forced) +
                                 " key(s) more than the case gives";
-    for (size_t i = 0; i < std::size(kRecordedVectors); ++i) {
-        if (kRecordedVectors[i] == 0x08) continue;
-        outcome.before.vector[kRecordedVectors[i]] = dword_at(r, kVectorsBefore + 4 * i);
-        outcome.after.vector[kRecordedVectors[i]] = dword_at(r, kVectorsAfter + 4 * i);
+    // 08h is recorded but not part of Outcome.
+    for (size_t i = 0; i < std::size(RuncaseRecord::kRecordedVectors); ++i) {
+        uint8_t vector = RuncaseRecord::kRecordedVectors[i];
+        if (vector == 0x08) continue;
+        outcome.before.vector[vector] = r.vectors_before[i];
+        outcome.after.vector[vector] = r.vectors_after[i];
     }
-    outcome.before.at_0512 = dword_at(r, kVectorsBefore + 32);
-    outcome.after.at_0512 = dword_at(r, kVectorsAfter + 32);
-    outcome.screen.resize(2000);
-    for (size_t i = 0; i < 2000; ++i) outcome.screen[i] = word_at(r, kScreen + 2 * i);
+    outcome.before.at_0512 = r.vectors_before[8];
+    outcome.after.at_0512 = r.vectors_after[8];
+    outcome.screen = r.screen;
 
     if (c.stdout_redirected)
         outcome.out = read_bytes(d_drive / ("CASE" + number + ".OUT")).value_or("");
@@ -328,7 +352,7 @@ std::vector<Outcome> run_on_dosbox(const std::vector<Case>& table, const DosboxO
             continue;
         }
         std::string stem = "CASE" + std::to_string(number(i));
-        write_bytes(d_drive / (stem + ".IN"), case_input(c));
+        write_bytes(d_drive / (stem + ".IN"), runcase_input(c));
         if (c.stdin_redirected) write_bytes(d_drive / (stem + ".KEY"), c.keys);
         pending.push_back(i);
     }
@@ -368,10 +392,7 @@ std::vector<Outcome> run_on_dosbox(const std::vector<Case>& table, const DosboxO
     for (size_t i : pending)
         outcomes[i].machine_error = "not reached: too many cases of this table hung";
 
-    for (const fs::path& path : immutable) {
-        std::string command = "chattr -i '" + path.string() + "' 2>/dev/null";
-        std::system(command.c_str());
-    }
+    give_back_writes(immutable);
     if (options.keep_folder)
         std::fprintf(stderr, "DOSBox run kept in %s\n", root.c_str());
     else

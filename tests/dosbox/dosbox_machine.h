@@ -58,6 +58,30 @@ bool dosbox_available(std::string* why, const DosboxOptions& options = DosboxOpt
 std::vector<cases::Outcome> run_on_dosbox(const std::vector<cases::Case>& table,
                                           const DosboxOptions& options);
 
+// D:\CASEn.IN, what RUNCASE.COM sets up for case n (format in tools/dosbox/runcase.S). The
+// harness always sets up the screen; set_up_screen false leaves it as it is.
+std::string runcase_input(const Case& c, bool set_up_screen = true);
+
+// D:\CASEn.RES, what RUNCASE.COM recorded around one run (tools/dosbox/runcase.S, `result`).
+struct RuncaseRecord {
+    bool exec_failed = false;  // DOS refused to start the tool (exec_error)
+    bool ended_dos1 = false;   // the run ended through DOS 1's terminate
+    uint16_t exec_error = 0;
+    uint8_t exit_code = 0;     // AL of 4Dh
+    uint8_t break_before = 0, break_after = 0;
+    uint8_t setup_mode = 0;    // video mode right after the screen set-up
+    uint8_t cursor_row = 0, cursor_column = 0;
+    uint16_t cursor_shape = 0;
+    uint16_t keys_left = 0, keys_fed = 0, keys_forced = 0;
+    // kRecordedVectors as segment:offset, then the doubleword at 0000:0512h.
+    static constexpr uint8_t kRecordedVectors[8] = {0x00, 0x04, 0x08, 0x09, 0x1C, 0x24, 0xEF, 0xF0};
+    uint32_t vectors_before[9] = {}, vectors_after[9] = {};
+    std::vector<uint16_t> screen;  // 80x25 cells (character low byte, attribute high)
+};
+
+// The record in a CASEn.RES's bytes; none when they are not one whole record.
+std::optional<RuncaseRecord> read_runcase_record(const std::string& bytes);
+
 // One record of C:\CHILD.LOG, as CHILD.COM (tools/dosbox/child.S) appends it.
 struct ChildRecord {
     std::string tail;                   // count byte, the bytes, the closing CR

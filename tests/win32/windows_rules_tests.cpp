@@ -187,6 +187,28 @@ std::vector<WindowsRow> split_and_line_rows() {
     return rows;
 }
 
+// A name without drive and folder, not in the current folder, is looked for along PATH; on
+// Windows the entries are Windows folders, long names and blanks included.
+std::vector<WindowsRow> path_rows() {
+    auto copy = [](const std::string& folder) {
+        return File{folder + "\\build tools.bat", crlf_lines({"[RUN]", "I=CHILD", "O=/E0", folder})};
+    };
+    std::vector<WindowsRow> rows = {
+        job("found in the second entry of long names", " build tools[RUN]",
+            {copy("Other Tools"), copy("Third Tools")}),
+        job("a long folder name is no malformed entry", " build tools[RUN]", {copy("LONGFOLDER")}),
+    };
+    rows[0].run.env.push_back("PATH=C:\\My Tools;C:\\Other Tools\\;C:\\Third Tools");
+    rows[0].script = "Other Tools\r\n";
+    rows[1].run.env.push_back("PATH=C:\\LONGFOLDER");
+    rows[1].script = "LONGFOLDER\r\n";
+    for (WindowsRow& row : rows) {
+        row.run.dirs = {"WORK", "My Tools"};
+        row.run.current_dir = "WORK";
+    }
+    return rows;
+}
+
 std::string report(const std::string& text) { return report_bytes(text); }
 
 // Reports, and the script file gone after every end that follows its creation.
@@ -304,6 +326,7 @@ TEST(WindowsRules, TwoRunsAtOnceEachRunTheirOwnScript) {
 
 TEST(WindowsRules, Names) { check_rows_on(kWine, name_rows(), check_windows_row); }
 TEST(WindowsRules, SplitAndLines) { check_rows_on(kWine, split_and_line_rows(), check_windows_row); }
+TEST(WindowsRules, PathSearch) { check_rows_on(kWine, path_rows(), check_windows_row); }
 TEST(WindowsRules, EndsAndReports) { check_rows_on(kWine, end_rows(), check_windows_row); }
 TEST(WindowsRules, CommandTextLimit) { check_rows_on(kWine, limit_rows(), check_windows_row); }
 

@@ -10,8 +10,8 @@
 //   CASE<n>.IN, .OUT, .KEY   RUNCASE's input, standard output, standard input.
 // Cases run one after another in the private prefix; its wineserver is ended with the table.
 //
-// A read-only file is made immutable on the host (chattr +i): Wine runs as root here and does
-// not stop a write that the host's permissions forbid.
+// A read-only file is made immutable on the host (chattr +i) when Wine runs as root, who is not
+// stopped by the host's permissions, and loses its write permission otherwise (make_read_only).
 #include "tests/win32/wine_machine.h"
 
 #include "tests/dosbox/case_folder.h"
@@ -111,10 +111,8 @@ std::string lay_case(const Case& c, const fs::path& drive, const WineOptions& op
     if (error) return "cannot link the Windows folder";
     for (const File& file : c.files) {
         if (!file.read_only) continue;
-        fs::path path = host_path(drive, file.path);
-        if (std::system(("chattr +i " + shell_quoted(path.string()) + " 2>/dev/null").c_str()) != 0)
-            return "read-only files cannot be laid here (chattr +i failed)";
-        immutable.push_back(path);
+        std::string problem = make_read_only(host_path(drive, file.path), immutable);
+        if (!problem.empty()) return problem;
     }
     if (options.root_read_only) {
         if (std::system(("chattr +i " + shell_quoted(drive.string()) + " 2>/dev/null").c_str()) != 0)
@@ -278,7 +276,7 @@ std::vector<Outcome> run_on_wine(const std::vector<Case>& table, const WineOptio
     }
 
     std::system((env + "wineserver -k >/dev/null 2>&1").c_str());
-    for (const fs::path& path : immutable) std::system(("chattr -i " + shell_quoted(path.string()) + " 2>/dev/null").c_str());
+    give_back_writes(immutable);
     if (options.keep_folder) {
         std::cerr << "wine run folder: " << folder << "\n";
     } else {

@@ -1,0 +1,90 @@
+// The search along PATH: the current folder first, then every usable entry, each by a look with
+// the open of the text channels (3Dh for reading) that is closed again at once.
+#include "services/files/path_search.h"
+
+#include "platform/machine.h"
+#include "services/errors/raise_error.h"
+#include "services/files/dos_errors.h"
+#include "services/files/full_name.h"
+#include "services/startup/program_state.h"
+#include "services/startup/system_rules.h"
+#include "services/strings/bytes.h"
+
+namespace {
+
+constexpr char kPathVariable[] = "PATH=";
+constexpr uint8_t kEntrySeparator = ';';
+constexpr uint8_t kAccessRead = 0x00;
+constexpr uint8_t kBaseLimit = 8;
+// An environment block never exceeds 32 KB; the value is read no further.
+constexpr uint16_t kEnvironmentLimit = 0x8000;
+
+// An entry of PATH, "\", the name: what is looked for, NUL-terminated.
+TOOL_STATE char candidate[files::kFullNameSize];
+
+bool is_separator(uint8_t byte) { return byte == '\\' || byte == '/'; }
+
+bool names_a_drive_or_folder(const StringValue& name) {
+    for (uint16_t k = 0; k < name.length; ++k)
+        if (name.bytes[k] == ':' || is_separator(name.bytes[k])) return true;
+    return false;
+}
+
+// Whether no name in the entry has more than 8 characters before its dot: DOS cuts such a name
+// where the open's full name starts the extension with its ninth character, so the open would
+// miss the folder DOS found. (Longer extensions both cut alike.) Such an entry is passed over.
+// On Windows every entry fits.
+bool names_fit(uint16_t length) {
+    if constexpr (!kRules.dos_names) return true;  // Windows cuts no name
+    uint16_t taken = 0;
+    for (uint16_t k = 0; k < length; ++k) {
+        uint8_t byte = static_cast<uint8_t>(candidate[k]);
+        if (is_separator(byte) || byte == '.')
+            taken = 0;
+        else if (++taken > kBaseLimit)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+SERVICE_ENTRY void find_along_path(StringValue& name) {
+    NOTE_STEP();
+    machine::FarPtr at = environment_find(kPathVariable, sizeof(kPathVariable) - 1);
+    if (at.segment == 0 || names_a_drive_or_folder(name)) return;
+    // The current folder comes first, as an empty entry before the value; an empty entry of the
+    // value only looks there again, and finds nothing there again.
+    uint16_t length = 0;
+    uint8_t ended_by = kEntrySeparator;
+    for (;;) {
+        if (names_fit(length)) {
+            uint8_t last = length == 0 ? ':' : static_cast<uint8_t>(candidate[length - 1]);
+            if (!is_separator(last) && last != ':') candidate[length++] = '\\';
+            uint16_t total = static_cast<uint16_t>(length + name.length);
+            if (total <= files::kFullNameLimit) {  // a longer one is passed over
+                bytes_copy(candidate + length, name.bytes, name.length);
+                candidate[total] = 0;
+                machine::DosResult r = machine::dos_open(candidate, kAccessRead);
+                if (!r.failed) {
+                    // The handle only served the look; its close is not checked.
+                    machine::dos_close(r.value);
+                    string_set(name, reinterpret_cast<const uint8_t*>(candidate), total);
+                    return;
+                }
+                // Only a name that is not there at all is searched for: a file in the current
+                // folder that cannot be opened is the open's to report.
+                if (length == 0 && r.value != files::dos_error::file_not_found) return;
+            }
+        }
+        if (ended_by == 0) return;
+        // The next entry; bytes beyond the candidate's room only make it too long.
+        length = 0;
+        for (;;) {
+            ended_by = at.offset < kEnvironmentLimit ? machine::peek8(at) : 0;
+            ++at.offset;
+            if (ended_by == 0 || ended_by == kEntrySeparator) break;
+            if (length < files::kFullNameLimit) candidate[length++] = static_cast<char>(ended_by);
+        }
+    }
+}
