@@ -178,6 +178,35 @@ uint16_t dos_child_result();
 [[noreturn]] void dos1_terminate();
 
 // ---------------------------------------------------------------------------------------------
+// The kind of system
+// ---------------------------------------------------------------------------------------------
+
+// DOS (the real machine and the simulated one) or Windows. The tool keeps one set of rules for
+// each (services/startup/system_rules.h) and takes the set of the system it was built for.
+enum class SystemKind : uint8_t { dos, windows };
+#if defined(VORDAXIL_WIN32)
+inline constexpr SystemKind kSystemKind = SystemKind::windows;
+#else
+inline constexpr SystemKind kSystemKind = SystemKind::dos;
+#endif
+
+// Windows only: defined by the Windows platform alone and called only where kSystemKind is
+// windows.
+
+// The program's arguments as Windows splits and unquotes its command line (the rules of
+// CommandLineToArgvW), without the program's own name, joined by one blank, in UTF-8. The bytes
+// stay in place until the program ends; *length gets their count (at most 65,535).
+const uint8_t* windows_argument_text(uint16_t* length);
+
+// Creates a new, empty file in the user's temporary folder, named `prefix`, a part no other run
+// uses at the same time, and `extension`; it never opens or replaces a file that exists. `name`
+// gets its full name, UTF-8 and NUL-terminated, within `room` bytes. Fails as 3Ch does.
+DosResult windows_create_unique_file(const char* prefix, const char* extension, char* name, uint16_t room);
+
+// 41h DS:DX=ASCIIZ: deletes a file.
+DosResult dos_delete(const char* name);
+
+// ---------------------------------------------------------------------------------------------
 // BIOS
 // ---------------------------------------------------------------------------------------------
 

@@ -3,7 +3,9 @@
 #include "platform/machine.h"
 #include "runner/run_state.h"
 #include "runner/usage_screen.h"
+#include "services/errors/raise_error.h"
 #include "services/startup/program_state.h"
+#include "services/startup/system_rules.h"
 #include "services/strings/bytes.h"
 
 namespace {
@@ -14,7 +16,19 @@ namespace {
 constexpr uint16_t kTailStart = 0x81;
 constexpr uint16_t kTailEnd = 0xFF;
 
+// From the command tail; on Windows from the arguments Windows split and unquoted by its own
+// rules. Either text is taken from its first non-blank, upper-cased.
 void read_argument_text() {
+    if constexpr (kRules.system_argument_text) {
+        uint16_t length = 0;
+        const uint8_t* text = machine::windows_argument_text(&length);
+        uint16_t at = 0;
+        while (at < length && text[at] == ' ') ++at;
+        if (length - at > kMaxStringLength) raise_error(error::illegal_function_call);
+        string_set(run_state.argument_text, text + at, static_cast<uint16_t>(length - at));
+        string_upper(run_state.argument_text, run_state.argument_text);
+        return;
+    }
     uint8_t text[kTailEnd - kTailStart];
     uint16_t length = 0;
     uint16_t at = kTailStart;
@@ -43,7 +57,8 @@ void split_argument_text() {
         string_copy(run.section_tag, run.argument_text);
     string_trim(run.section_tag, run.section_tag);
     string_trim_right(run.batch_file_name, run.batch_file_name);
-    if (string_find(run.batch_file_name, ".BAT") == 0) string_append_text(run.batch_file_name, ".BAT");
+    bool named_cmd = kRules.cmd_batch_files && string_find(run.batch_file_name, ".CMD") != 0;
+    if (string_find(run.batch_file_name, ".BAT") == 0 && !named_cmd) string_append_text(run.batch_file_name, ".BAT");
 }
 
 }  // namespace

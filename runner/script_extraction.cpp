@@ -5,7 +5,9 @@
 #include "runner/run_state.h"
 #include "runner/section_lookup.h"
 #include "services/files/text_channels.h"
+#include "services/files/temporary_file.h"
 #include "services/launch/launch.h"
+#include "services/startup/system_rules.h"
 
 namespace {
 
@@ -37,16 +39,30 @@ void form_command_text() {
     string_copy(run.command_text, run.interpreter_command);
     string_append_text(run.command_text, " ");
     string_append_value(run.command_text, run.options_value);
-    string_append_text(run.command_text, kScriptFileArgument);
+    if constexpr (kRules.own_script_file) {
+        // The script file by its full name; in quotes when it holds a blank, so that it stays one
+        // argument.
+        bool quoted = string_find_byte(extraction.script_file_name, ' ') != 0;
+        string_append_text(run.command_text, quoted ? " \"" : " ");
+        string_append_value(run.command_text, extraction.script_file_name);
+        if (quoted) string_append_text(run.command_text, "\"");
+    } else {
+        string_append_text(run.command_text, kScriptFileArgument);
+    }
 }
 
 }  // namespace
 
 uint8_t extract_and_launch() {
-    string_set_text(extraction.script_file_name, kScriptFileName);
+    if constexpr (kRules.own_script_file)
+        temporary_file_create(extraction.script_file_name);
+    else
+        string_set_text(extraction.script_file_name, kScriptFileName);
     channel_open(extraction.script_file_name, kScriptChannel, kDefaultRecordLength, kOpenForWriting);
     copy_script_lines();
     channels_close_all();
     form_command_text();
-    return launch(run_state.command_text);
+    uint8_t exit_code = launch(run_state.command_text);
+    temporary_file_remove();
+    return exit_code;
 }

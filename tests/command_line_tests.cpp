@@ -45,7 +45,9 @@ std::vector<Row> split_rows() {
     for (const Split& split : kSplits) {
         Case run;
         run.name = std::string("typed: ") + split.typed;
-        run.machines = split.machines;
+        // The script reaches C:\VORDAX.OUT, and ".BAT" is a name that breaks DOS's rules: both
+        // only on DOS (Windows has its rows in tests/win32).
+        run.machines = static_cast<Machines>(split.machines & on_both);
         run.tail = std::string(" ") + split.typed;
         Expect expect;
         std::string file = split.file;
@@ -69,6 +71,7 @@ std::vector<Row> split_rows() {
     Case tab;
     tab.name = "a tail of one tab is not empty";
     tab.tail = "\t";
+    tab.machines = on_both;  // Windows splits its command line at a tab: no arguments there
     rows.push_back({tab, {.exit_code = 64, .out = kBadName}});
     Case missing;
     missing.name = "a missing batch file";

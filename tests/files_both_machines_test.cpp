@@ -29,6 +29,7 @@ std::vector<Row> line_rows() {
     for (const Bytes& b : all) {
         Case run;
         run.name = b.name;
+        run.machines = on_both;  // C:\VORDAX.OUT is DOS's script file
         run.tail = " B[RUN]";
         run.env = {kChild};
         run.files = {{"B.BAT", kHeader + b.script_bytes}, {"VORDAX.OUT", std::string(3000, 'o')}};
@@ -59,6 +60,7 @@ std::vector<Row> name_rows() {
     for (const Name& n : all) {
         Case run;
         run.name = n.name;
+        run.machines = on_both;  // C:\VORDAX.OUT is DOS's script file
         run.tail = n.tail;
         run.env = {kChild};
         run.files = n.files;

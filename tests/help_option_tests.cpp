@@ -10,8 +10,9 @@ const std::string kBadName = report_bytes("Bad file name");
 
 std::vector<Row> help_rows() {
     std::vector<Row> rows;
+    // A "/?" with more is a name that breaks DOS's rules (64); Windows finds no such file (53).
     auto add = [&](const char* name, const char* tail, Expect expect) {
-        Case run{.name = name, .tail = tail};
+        Case run{.name = name, .machines = expect.exit_code == 64 ? on_both : on_all, .tail = tail};
         run.files = {{"MYBAT.BAT", crlf_lines({"/?", "INTERPRETER=REM", "OPTIONS=NONE", "x"})}};
         expect.files = {{"VORDAX.OUT", std::nullopt}};
         rows.push_back({run, expect});

@@ -20,15 +20,16 @@ struct Refusal {
 };
 
 std::vector<Row> refusal_rows() {
+    // Rows marked on_both show DOS's name rules; Windows has its own rows in tests/win32.
     const std::vector<Refusal> table = {
         {"missing file", " NOSUCH[S]", 53, "File not found"},
         {"missing folder", " NODIR\\B[S]", 76, "Path not found"},
-        {"second dot in a part", " A.B.BAT[S]", 64, "Bad file name"},
-        {"nine characters then a dot", " LONGNAMEXX.BAT[S]", 64, "Bad file name"},
-        {"wildcard in the last part", " B*[S]", 64, "Bad file name"},
-        {"forbidden character", " A|B[S]", 64, "Bad file name"},
-        {"above the root", " C:\\..\\B[S]", 64, "Bad file name"},
-        {"relative name on a drive that does not exist", " Q:B[S]", 68, "Device unavailable"},
+        {"second dot in a part", " A.B.BAT[S]", 64, "Bad file name", on_both},
+        {"nine characters then a dot", " LONGNAMEXX.BAT[S]", 64, "Bad file name", on_both},
+        {"wildcard in the last part", " B*[S]", 64, "Bad file name", on_both},
+        {"forbidden character", " A|B[S]", 64, "Bad file name", on_both},
+        {"above the root", " C:\\..\\B[S]", 64, "Bad file name", on_both},
+        {"relative name on a drive that does not exist", " Q:B[S]", 68, "Device unavailable", on_both},
         {"PIPE is never available", " PIPE:[S]", 68, "Device unavailable"},
         {"the screen cannot be read", " SCRN:[S]", 54, "Bad file mode"},
     };
@@ -39,12 +40,12 @@ std::vector<Row> refusal_rows() {
         rows.push_back({run, {.exit_code = r.error, .out = report(r.text), .files = {{"VORDAX.OUT", std::nullopt}}}});
     }
     // The script file is read-only: the open for writing is refused, nothing is launched.
-    Case read_only{.name = "read-only script file", .tail = " B[S]"};
+    Case read_only{.name = "read-only script file", .machines = on_both, .tail = " B[S]"};
     read_only.files = {{"B.BAT", kSection}, {"VORDAX.OUT", "old\r\n", true}};
     rows.push_back({read_only, {.exit_code = 75, .out = report("Path/File access error"),
                                 .files = {{"VORDAX.OUT", "old\r\n"}}}});
     // A name that reaches the wanted file through "." and "..".
-    Case dots{.name = "dot parts resolve", .tail = " C:\\DIR\\.\\..\\B[S]"};
+    Case dots{.name = "dot parts resolve", .machines = on_both, .tail = " C:\\DIR\\.\\..\\B[S]"};
     dots.files = {{"B.BAT", kSection}};
     rows.push_back({dots, {.out = "", .files = {{"VORDAX.OUT", "s\r\n"}}}});
     return rows;

@@ -55,6 +55,9 @@ std::vector<Row> search_rows() {
     std::vector<Row> rows;
     for (const Search& s : kSearches) {
         Case run{.name = s.name, .tail = s.tail, .current_dir = s.current_dir, .env = {s.path}};
+        // The copy that ran shows in C:\VORDAX.OUT, DOS's script file (Windows has its rows in
+        // tests/win32).
+        if (s.found != nullptr) run.machines = on_both;
         run.dirs = {"WORK"};
         for (const std::string& folder : s.copies) {
             if (folder != "WORK") run.dirs.push_back(folder);

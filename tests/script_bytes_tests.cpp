@@ -34,6 +34,7 @@ std::vector<Row> byte_rows() {
     for (const Bytes& b : table) {
         Case run;
         run.name = b.name;
+        run.machines = on_both;  // C:\VORDAX.OUT is DOS's script file
         run.tail = " B[S]";
         run.files = {{"B.BAT", kHeader + b.script}};
         rows.push_back({run, {.out = "", .files = {{"VORDAX.OUT", b.written}}}});
@@ -48,7 +49,7 @@ std::vector<Row> byte_rows() {
     Case ctrl_z{.name = "a Ctrl-Z before the tag hides the section", .tail = " B[S]"};
     ctrl_z.files = {{"B.BAT", "\x1A" + kHeader + "s\r\n"}};
     rows.push_back({ctrl_z, {.exit_code = 1, .out = "", .files = {{"VORDAX.OUT", std::nullopt}}}});
-    Case cr_tag{.name = "header lines ended by CR alone", .tail = " B[S]"};
+    Case cr_tag{.name = "header lines ended by CR alone", .machines = on_both, .tail = " B[S]"};
     cr_tag.files = {{"B.BAT", "[S]\rI=REM\rO=Q\rs\r"}};
     rows.push_back({cr_tag, {.out = "", .files = {{"VORDAX.OUT", "s\r\n"}}}});
     return rows;

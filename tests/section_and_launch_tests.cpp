@@ -77,7 +77,9 @@ std::vector<Row> job_rows() {
     for (const Job& job : jobs()) {
         Case run;
         run.name = job.name;
-        run.machines = job.machines;
+        // A job that launches names C:\VORDAX.OUT, DOS's script file (Windows has its rows in
+        // tests/win32); one that ends quietly holds everywhere.
+        run.machines = job.command_text ? static_cast<Machines>(job.machines & on_both) : job.machines;
         run.tail = job.tail;
         run.env = {kChild};
         run.files = {{"B.BAT", crlf_lines(job.batch)}, {"VORDAX.OUT", kOld}};
@@ -102,6 +104,7 @@ std::vector<Row> limit_rows() {
         std::string command = interpreter + " " + options + " C:\\VORDAX.OUT";
         Case run;
         run.name = "command text of " + std::to_string(length);
+        run.machines = on_both;  // DOS's limit; Windows allows what its command line allows
         run.tail = " B[RUN]";
         run.env = {kChild};
         run.files = {{"B.BAT", crlf_lines({"[RUN]", "I=" + interpreter, "O=" + options, "s"})}};
@@ -144,7 +147,7 @@ std::vector<Row> comspec_rows() {
                     {.exit_code = 5, .out = refused}});
     rows.push_back({job("COMSPEC is used with its blanks", {"COMSPEC= C:\\CHILD.COM"}, on_all),
                     {.exit_code = 5, .out = refused}});
-    rows.push_back({job("the script's batch file and the script file are one file", {kChild}, on_all), {}});
+    rows.push_back({job("the script's batch file and the script file are one file", {kChild}, on_both), {}});
     rows.back().run.tail = " C:\\X.BAT\\..\\VORDAX.OUT[RUN]";
     rows.back().run.files = {{"VORDAX.OUT", crlf_lines({"[RUN]", "I=P", "O=Q", "s"})}};
     rows.back().expect = {.exit_code = 55,

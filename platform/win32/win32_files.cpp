@@ -2,9 +2,10 @@
 // information, the current drive and folder, direct console output, the key wait and the
 // filename parse.
 //
-// The tool's names arrive as DOS full names ("C:\DIR\MYBAT.BAT"), already brought to its own
-// 8.3 rules; they are handed to CreateFileW as they are, converted from the OEM code page.
-// Device names ("CON", "NUL", "C:\DIR\NUL.TXT") are Windows' devices too.
+// The tool's names arrive as Windows paths in UTF-8 (long names, blanks, forward slashes, "."
+// and "..", UNC paths); they are handed to CreateFileW as they are, in UTF-16. Device names
+// ("CON", "NUL", "C:\DIR\NUL.TXT") are Windows' devices too. The script file of a run is made
+// in the user's temporary folder under a name of its own.
 #include <string.h>
 
 #include "platform/machine.h"
@@ -108,9 +109,13 @@ const DeviceInfo* device_named(const char* name) {
 // (a sharing mode without read or write) keeps the tool out, and that is a sharing violation.
 constexpr DWORD kCompatibilitySharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
+// Room for any name the tool hands over, in UTF-16.
+constexpr int kWideNameRoom = 1100;
+
 DosResult open_named(const char* name, DWORD access, DWORD disposition, DWORD attributes) {
-    wchar_t wide[MAX_PATH + 1];
-    win32::oem_to_wide(name, static_cast<int>(strnlen(name, MAX_PATH)), wide, MAX_PATH + 1);
+    wchar_t wide[kWideNameRoom];
+    if (win32::text_to_wide(name, static_cast<int>(strlen(name)), wide, kWideNameRoom) < 0)
+        return win32::fail_with(ERROR_FILENAME_EXCED_RANGE, false);
     const DeviceInfo* device = device_named(name);
     if (device && device->info == kInfoConsole) {
         // CON is two Windows devices: the keyboard for reading, the screen for writing.
@@ -181,6 +186,61 @@ DosResult dos_open(const char* name, uint8_t access) {
     if (mode > 2 || (access & 0x08)) return win32::fail_dos(12);
     static constexpr DWORD kAccess[] = {GENERIC_READ, GENERIC_WRITE, GENERIC_READ | GENERIC_WRITE};
     return open_named(name, kAccess[mode], OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+}
+
+namespace {
+
+void append_ascii(wchar_t* to, const char* text) {
+    to += wcslen(to);
+    while (*text) *to++ = static_cast<wchar_t>(*text++);
+    *to = 0;
+}
+
+}  // namespace
+
+DosResult dos_delete(const char* name) {
+    wchar_t wide[kWideNameRoom];
+    if (win32::text_to_wide(name, static_cast<int>(strlen(name)), wide, kWideNameRoom) < 0)
+        return win32::fail_with(ERROR_FILENAME_EXCED_RANGE, false);
+    if (!DeleteFileW(wide)) return win32::fail_with(GetLastError(), false);
+    return {false, 0};
+}
+
+// The folder GetTempPathW gives, the prefix, the process's id (8 hex digits) and a count (2 hex
+// digits), the extension: no other process running has that id, and the count steps past a file
+// that an ended process of the same id left behind. CREATE_NEW neither opens nor replaces a file
+// that is there, a link included.
+DosResult windows_create_unique_file(const char* prefix, const char* extension, char* name, uint16_t room) {
+    constexpr int kAttempts = 256;
+    wchar_t folder[MAX_PATH + 1];
+    DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+    if (length == 0 || length > MAX_PATH) return win32::fail_with(ERROR_PATH_NOT_FOUND, false);
+    DWORD error = ERROR_FILE_EXISTS;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        wchar_t path[MAX_PATH + 64];
+        wchar_t unique[24];
+        wsprintfW(unique, L"%08X%02X", GetCurrentProcessId(), attempt);
+        wcscpy(path, folder);
+        append_ascii(path, prefix);
+        wcscat(path, unique);
+        append_ascii(path, extension);
+        HANDLE os = CreateFileW(path, GENERIC_WRITE, kCompatibilitySharing, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                nullptr);
+        if (os == INVALID_HANDLE_VALUE) {
+            error = GetLastError();
+            if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+            break;
+        }
+        CloseHandle(os);
+        int n = win32::wide_to_utf8(path, static_cast<int>(wcslen(path)), name, room - 1);
+        if (n == 0) {
+            DeleteFileW(path);
+            return win32::fail_with(ERROR_FILENAME_EXCED_RANGE, false);
+        }
+        name[n] = 0;
+        return {false, 0};
+    }
+    return win32::fail_with(error, false);
 }
 
 DosResult dos_close(uint16_t handle) {

@@ -90,6 +90,13 @@ void cursor_record_stored(uint16_t record);
 
 // --- text ------------------------------------------------------------------------------------
 
+// The tool's text (names, the command tail) to UTF-16: UTF-8, where a byte that does not begin
+// a well-formed UTF-8 sequence is taken in the console's code page (the OEM code page without a
+// console). `wide` gets a closing NUL; the count excludes it, and is -1 when `room` is short.
+int text_to_wide(const char* bytes, int count, wchar_t* wide, int room);
+// UTF-16 to UTF-8; 0 when `room` is short.
+int wide_to_utf8(const wchar_t* wide, int count, char* bytes, int room);
+
 // OEM code page bytes to UTF-16 and back; `wide` must hold count + 1 characters.
 int oem_to_wide(const char* bytes, int count, wchar_t* wide, int room);
 int wide_to_oem(const wchar_t* wide, int count, char* bytes, int room);

@@ -1,9 +1,11 @@
 // Load and execute (4B00h) and the child's result (4Dh) with CreateProcess.
 //
 // The program is the one the tool names (COMSPEC: cmd.exe on Windows); its command line is the
-// program's name, quoted, a blank and the command tail of the parameter block, as the child
-// would find it in its PSP: the bytes the count byte counts, up to the CR, in the OEM code
-// page. The child shares the console and inherits the standard handles; the tool waits for it.
+// program's name, quoted, a blank and the command tail of the parameter block: its bytes up to
+// the CR (the tool's long tails say 127 in the count byte and run on), in UTF-8 or the
+// console's code page (text_to_wide). Windows' own limit for the line is checked here, so that
+// a line it would refuse fails as a refused start. The child shares the console and inherits
+// the standard handles; the tool waits for it.
 #include <string.h>
 
 #include "platform/machine.h"
@@ -13,6 +15,8 @@ namespace {
 
 constexpr uint16_t kProgramNameLimit = 128;
 constexpr uint8_t kTailLimit = 127;
+constexpr int kCommandLineLimit = 32767;  // UTF-16 units with the closing NUL
+constexpr int kTailRoom = 3 * kCommandLineLimit;
 constexpr DWORD kEndedByBreak = 0xC000013A;  // STATUS_CONTROL_C_EXIT
 
 uint16_t child_result = 0;
@@ -59,26 +63,30 @@ DosResult dos_exec(FarPtr program, const ExecBlock* block) {
     wchar_t application[MAX_PATH + 1];
     win32::oem_to_wide(name, name_length, application, MAX_PATH + 1);
 
-    char tail[kTailLimit + 1];
+    // The tail runs from after its count byte to its CR: a count of 127 says no more than that
+    // the tail may be longer than DOS's.
+    static char tail[kTailRoom];
     uint8_t count = peek8(block->command_tail);
-    if (count > kTailLimit) count = kTailLimit;
     int tail_length = 0;
-    while (tail_length < count) {
+    while (tail_length < kTailRoom) {
         uint8_t byte = peek8({static_cast<uint16_t>(block->command_tail.offset + 1 + tail_length),
                               block->command_tail.segment});
-        if (byte == 0x0D) break;
+        if (byte == 0x0D || (count < kTailLimit && tail_length == count)) break;
         tail[tail_length++] = static_cast<char>(byte);
     }
 
     // "program" tail: the child parses its own name off the front, as every Windows program does.
-    wchar_t line[MAX_PATH + kTailLimit + 8];
+    // Windows takes at most 32,767 characters for the whole line, its closing NUL included.
+    static wchar_t line[kCommandLineLimit + 1];
     int at = 0;
     line[at++] = L'"';
     wcscpy(line + at, application);
     at += static_cast<int>(wcslen(application));
     line[at++] = L'"';
     line[at++] = L' ';
-    at += win32::oem_to_wide(tail, tail_length, line + at, kTailLimit + 2);
+    int converted = win32::text_to_wide(tail, tail_length, line + at, kCommandLineLimit - at);
+    if (converted < 0) return win32::fail_with(ERROR_FILENAME_EXCED_RANGE, false);
+    at += converted;
     line[at] = 0;
 
     static wchar_t environment[win32::kEnvironmentLimit];

@@ -5,6 +5,8 @@
 #include "platform/machine.h"
 #include "platform/win32/win32_internal.h"
 
+#include <shellapi.h>
+
 namespace {
 
 constexpr uint16_t kPspTopOfMemory = 0x02;
@@ -28,6 +30,29 @@ const wchar_t* arguments_of(const wchar_t* line) {
     }
     while (*p == L' ') ++p;
     return p;
+}
+
+// The arguments as Windows splits them (CommandLineToArgvW), joined by one blank, in UTF-8:
+// made once, kept for the program's life.
+constexpr int kCommandLineLimit = 32767;  // UTF-16 units, Windows' own limit
+char argument_text[kCommandLineLimit * 3 + 1];
+int argument_length = -1;
+
+void make_argument_text() {
+    argument_length = 0;
+    int count = 0;
+    wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!arguments) return;
+    for (int n = 1; n < count; ++n) {
+        int room = int(sizeof argument_text) - argument_length;
+        if (n > 1 && room > 0) {
+            argument_text[argument_length++] = ' ';
+            --room;
+        }
+        argument_length += win32::wide_to_utf8(arguments[n], static_cast<int>(wcslen(arguments[n])),
+                                               argument_text + argument_length, room);
+    }
+    LocalFree(arguments);
 }
 
 // --- Ctrl-Break ----------------------------------------------------------------------------------
@@ -158,6 +183,12 @@ int main() {
 }
 
 namespace machine {
+
+const uint8_t* windows_argument_text(uint16_t* length) {
+    if (argument_length < 0) make_argument_text();
+    *length = static_cast<uint16_t>(argument_length > 0xFFFF ? 0xFFFF : argument_length);
+    return reinterpret_cast<const uint8_t*>(argument_text);
+}
 
 // A fixed 5.00: the tool's behaviour follows the DOS version, and Windows is no DOS version.
 DosVersion dos_version() { return {5, 0}; }

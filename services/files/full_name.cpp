@@ -118,6 +118,15 @@ const DeviceEntry* device_named(const StringValue& name) {
 void build_full_name(const StringValue& name, char (&text)[kFullNameSize]) {
     const uint8_t* bytes = name.bytes;
     const uint16_t length = name.length;
+    if constexpr (!kRules.dos_names) {
+        // A NUL would end the name handed to Windows early, and so name another file.
+        if (length > kFullNameLimit) bad_name();
+        for (uint16_t k = 0; k < length; ++k)
+            if (bytes[k] == 0) bad_name();
+        bytes_copy(text, bytes, length);
+        text[length] = 0;
+        return;
+    }
     FullNameText full{text, 0};
 
     uint16_t i = 0;

@@ -3,12 +3,14 @@
 // A name whose first four characters (upper-cased) are a device word and whose fifth is ":"
 // names a device; every other name names a file and is brought to its full name before DOS
 // sees it: drive, ":", the path from the root, upper case, "." and ".." resolved, each part
-// 8.3, at most 129 characters. Two channels are on the same file when their full names are
-// equal, byte for byte.
+// 8.3, at most 129 characters. On Windows the name is a Windows path, which Windows itself
+// resolves: its full name is the name as given. Two channels are on the same file when their
+// full names are equal, byte for byte.
 #pragma once
 
 #include <stdint.h>
 
+#include "services/startup/system_rules.h"
 #include "services/strings/string_value.h"
 
 namespace files {
@@ -45,11 +47,12 @@ inline constexpr uint8_t kDeviceCount = sizeof(kDevices) / sizeof(kDevices[0]);
 // The device the name begins with, or null when the name names a file.
 const DeviceEntry* device_named(const StringValue& name);
 
-constexpr uint16_t kFullNameLimit = 129;
+constexpr uint16_t kFullNameLimit = kRules.full_name_limit;
 constexpr uint16_t kFullNameSize = kFullNameLimit + 1;  // with the closing NUL
 
 // Brings a file name to its full name, NUL-terminated in `full`. Error 64 for a name that breaks
-// a rule, 68 when DOS cannot give the current directory of the drive. Nothing else is changed.
+// a rule (on Windows: a NUL in it, or more bytes than the limit), 68 when DOS cannot give the
+// current directory of the drive. Nothing else is changed.
 // The current drive (19h) and directory (47h) are asked only where the name needs them.
 void build_full_name(const StringValue& name, char (&full)[kFullNameSize]);
 

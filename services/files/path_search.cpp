@@ -7,6 +7,7 @@
 #include "services/files/dos_errors.h"
 #include "services/files/full_name.h"
 #include "services/startup/program_state.h"
+#include "services/startup/system_rules.h"
 #include "services/strings/bytes.h"
 
 namespace {
@@ -32,7 +33,9 @@ bool names_a_drive_or_folder(const StringValue& name) {
 // Whether no name in the entry has more than 8 characters before its dot: DOS cuts such a name
 // where the open's full name starts the extension with its ninth character, so the open would
 // miss the folder DOS found. (Longer extensions both cut alike.) Such an entry is passed over.
+// On Windows every entry fits.
 bool names_fit(uint16_t length) {
+    if constexpr (!kRules.dos_names) return true;  // Windows cuts no name
     uint16_t taken = 0;
     for (uint16_t k = 0; k < length; ++k) {
         uint8_t byte = static_cast<uint8_t>(candidate[k]);

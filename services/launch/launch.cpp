@@ -6,12 +6,14 @@
 #include "services/console/console.h"
 #include "services/errors/raise_error.h"
 #include "services/startup/program_state.h"
+#include "services/startup/system_rules.h"
 #include "services/startup/taken_over_state.h"
 #include "services/strings/bytes.h"
 
 namespace {
 
 constexpr uint16_t kMaxCommandText = 124;  // "/C " and the text fill the 127 bytes DOS allows
+static_assert(kRules.command_text_limit >= kMaxCommandText, "a system allows at least DOS's command text");
 constexpr uint8_t kFcbSize = 16;
 constexpr uint8_t kParseSkipSeparators = 0x01;
 constexpr uint16_t kLastSegment = 0xFFFF;
@@ -29,6 +31,10 @@ struct LaunchAreas {
 };
 
 TOOL_STATE LaunchAreas areas;
+// Where a command text may pass the 127 bytes of a DOS command tail, the tail is a string value
+// laid out as one: a count byte (127 at most: the tail runs to its carriage return), "/C ", the
+// text and the carriage return.
+TOOL_STATE StringValue long_tail;
 
 machine::FarPtr near_far(const void* pointer) { return {machine::near_offset(pointer), machine::data_segment()}; }
 
@@ -45,6 +51,20 @@ void build_command_tail(const StringValue& text) {
     bytes_copy(tail + 4, text.bytes, text.length);
     tail[0] = static_cast<uint8_t>(text.length + 3);
     tail[text.length + 4] = 0x0D;
+}
+
+void build_long_tail(const StringValue& text) {
+    uint8_t count = static_cast<uint8_t>(text.length == 0 ? 0 : text.length + 3 > 0x7F ? 0x7F : text.length + 3);
+    string_set(long_tail, &count, 1);
+    if (text.length != 0) string_append_text(long_tail, "/C ");
+    string_append_value(long_tail, text);
+    string_append_text(long_tail, "\r");
+}
+
+// The tail as it stands now: the string area may have moved the long one.
+uint8_t* command_tail() {
+    if constexpr (kRules.command_text_limit > kMaxCommandText) return long_tail.bytes;
+    return areas.command_tail;
 }
 
 machine::FarPtr interpreter_path() {
@@ -75,7 +95,7 @@ void give_back_memory() {
 void fill_fcbs(const StringValue& text) {
     bytes_fill(areas.fcb1, 0, kFcbSize);
     bytes_fill(areas.fcb2, 0, kFcbSize);
-    const uint8_t* at = text.length ? areas.command_tail + 4 : areas.command_tail;
+    const uint8_t* at = text.length ? command_tail() + 4 : command_tail();
     machine::ParseResult first = machine::dos_parse_filename(at, areas.fcb1, kParseSkipSeparators);
     machine::ParseResult second = machine::dos_parse_filename(first.next, areas.fcb1, first.status);
     machine::dos_parse_filename(second.next, areas.fcb2, second.status);
@@ -105,8 +125,11 @@ void take_back_memory() {
 
 SERVICE_ENTRY uint8_t launch(const StringValue& command_text) {
     NOTE_STEP();
-    if (command_text.length > kMaxCommandText) raise_error(error::illegal_function_call);
-    build_command_tail(command_text);
+    if (command_text.length > kRules.command_text_limit) raise_error(error::illegal_function_call);
+    if constexpr (kRules.command_text_limit > kMaxCommandText)
+        build_long_tail(command_text);
+    else
+        build_command_tail(command_text);
     machine::FarPtr program_path = interpreter_path();
 
     give_back_memory();
@@ -114,7 +137,7 @@ SERVICE_ENTRY uint8_t launch(const StringValue& command_text) {
     console_before_child();
 
     fill_fcbs(command_text);
-    areas.block = {0, near_far(areas.command_tail), near_far(areas.fcb1), near_far(areas.fcb2)};
+    areas.block = {0, near_far(command_tail()), near_far(areas.fcb1), near_far(areas.fcb2)};
     machine::DosResult started = machine::dos_exec(program_path, &areas.block);
 
     take_back_vectors_after_child();

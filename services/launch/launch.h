@@ -7,5 +7,6 @@
 #include "services/strings/string_value.h"
 
 // Returns the interpreter's exit code once it has ended. Every failure is fatal: error 5 for a
-// command text over 124 characters or a refused start, error 7 for too little memory.
+// command text over the system's limit (124 characters on DOS) or a refused start, error 7 for
+// too little memory.
 uint8_t launch(const StringValue& command_text);

@@ -5,6 +5,7 @@
 #include "platform/machine.h"
 #include "services/console/console.h"
 #include "services/errors/error_report.h"
+#include "services/files/temporary_file.h"
 #include "services/files/text_channels.h"
 #include "services/startup/program_state.h"
 #include "services/startup/taken_over_state.h"
@@ -12,6 +13,7 @@
 namespace {
 
 [[noreturn]] void give_back_and_terminate(uint8_t exit_code) {
+    temporary_file_remove();
     console_restore();
     give_back_at_end();
     machine::dos_terminate(exit_code);
@@ -38,6 +40,7 @@ namespace tool {
 // means the tool itself is broken: vector 00h gets back what the handler replaced, and the
 // program ends as after an internal error, without a report (the services may be half set up).
 void startup_divide_fault() {
+    temporary_file_remove();
     give_back_startup_divide();
     machine::dos_terminate(exit_code::internal_error);
 }
@@ -46,6 +49,7 @@ void startup_divide_fault() {
 
 void end_after_startup_error() {
     channels_close_all_at_end();
+    temporary_file_remove();
     // Only a memory failure around a child comes here with the screen used; the cursor is then
     // shown again, below the report.
     console_restore();

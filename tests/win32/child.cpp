@@ -4,19 +4,24 @@
 // (or "/e"), modulo 256; 0 when there is none.
 //
 // Its command tail is what follows its own name and one blank on its command line, in the OEM
-// code page, laid out as DOS lays a tail in a PSP: count byte, the bytes, CR, all within 128
-// bytes; the record takes it from the count byte up to the first CR, as child.S does.
+// code page, laid out as DOS lays a tail in a PSP: count byte (127 at most), the bytes, CR; the
+// record takes it from the count byte up to the first CR, as child.S does, but not cut at 127
+// bytes: a Windows command line is longer than a PSP's tail.
 //
-// Record, little-endian: u16 n and n tail bytes; u16 m and m bytes of C:\VORDAX.OUT (FFFFh and
+// The script file it reads is its command line's last argument (split as Windows splits it).
+// "/R" and a word in the tail first runs the tool (the program VDXTOOL names) with that word as
+// its command line and waits for it: a second run while the first one waits for its child.
+//
+// Record, little-endian: u16 n and n tail bytes; u16 m and m bytes of the script file (FFFFh and
 // none when it does not exist; at most C000h bytes); u16 the largest free memory block, which
 // Windows does not have (0); u8 the exit code.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <string>
 
 namespace {
 
-constexpr size_t kPspTailArea = 128;
 constexpr DWORD kScriptLimit = 0xC000;
 
 std::string tail_area() {
@@ -38,9 +43,8 @@ std::string tail_area() {
     }
     size_t count = text.size() < 127 ? text.size() : 127;
     std::string area(1, static_cast<char>(count));
-    area += text.substr(0, count);
+    area += text;
     area += '\r';
-    area.resize(area.size() < kPspTailArea ? area.size() : kPspTailArea);
     size_t cr = area.find('\r', 1);
     return cr == std::string::npos ? area : area.substr(0, cr + 1);
 }
@@ -63,13 +67,40 @@ void put_word(std::string& record, size_t word) {
 
 }  // namespace
 
+std::wstring script_name() {
+    int count = 0;
+    wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::wstring name = arguments && count > 1 ? arguments[count - 1] : L"";
+    if (arguments) LocalFree(arguments);
+    return name;
+}
+
+// "/R" and the word after it: the tool run with that word, waited for.
+void run_the_tool_again(const std::string& tail) {
+    size_t at = tail.find("/R");
+    if (at == std::string::npos) return;
+    size_t end = tail.find_first_of(" \r", at + 2);
+    std::string word = tail.substr(at + 2, end == std::string::npos ? std::string::npos : end - at - 2);
+    wchar_t tool[MAX_PATH];
+    if (GetEnvironmentVariableW(L"VDXTOOL", tool, MAX_PATH) == 0) return;
+    std::wstring line = L"VORDAXIL.EXE " + std::wstring(word.begin(), word.end());
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION run;
+    if (!CreateProcessW(tool, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &run)) return;
+    WaitForSingleObject(run.hProcess, INFINITE);
+    CloseHandle(run.hThread);
+    CloseHandle(run.hProcess);
+}
+
 int main() {
     std::string tail = tail_area();
     uint8_t exit_code = exit_code_of(tail);
+    run_the_tool_again(tail);
     std::string record;
     put_word(record, tail.size());
     record += tail;
-    HANDLE script = CreateFileW(L"C:\\VORDAX.OUT", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    HANDLE script = CreateFileW(script_name().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, 0, nullptr);
     if (script == INVALID_HANDLE_VALUE) {
         put_word(record, 0xFFFF);

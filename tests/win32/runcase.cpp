@@ -4,9 +4,10 @@
 //
 //   RUNCASE <case file> <VORDAXIL.EXE>      (Windows paths)
 //
-// Case file, little-endian: u16 tail length, the tail bytes (OEM code page), then environment
-// entries, each NUL-terminated: "NAME=value" sets NAME (Windows names are case-insensitive),
-// "NAME" alone removes it. RUNCASE ends with the tool's exit code; 254 when it cannot start it.
+// Case file, little-endian: u16 tail length, the tail bytes, then environment entries, each
+// NUL-terminated: "NAME=value" sets NAME (Windows names are case-insensitive), "NAME" alone
+// removes it. Text is UTF-8, or the OEM code page where it is not UTF-8. RUNCASE ends with the
+// tool's exit code; 254 when it cannot start it.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -20,6 +21,17 @@ std::wstring wide(const std::string& bytes) {
     int n = MultiByteToWideChar(CP_OEMCP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
     std::wstring w(n, L'\0');
     MultiByteToWideChar(CP_OEMCP, 0, bytes.data(), static_cast<int>(bytes.size()), &w[0], n);
+    return w;
+}
+
+// The tail and the environment entries: UTF-8 where they are well-formed UTF-8 (a case's Unicode
+// names), else the OEM code page (the bytes of the DOS cases).
+std::wstring text_of(const std::string& bytes) {
+    if (bytes.empty()) return L"";
+    int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    if (n <= 0) return wide(bytes);
+    std::wstring w(n, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), &w[0], n);
     return w;
 }
 
@@ -38,7 +50,7 @@ int main() {
     if (argc < 3) return 254;
     HANDLE file = CreateFileW(argv[1], GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 254;
-    std::string bytes(1 << 16, '\0');
+    std::string bytes(1 << 18, '\0');
     DWORD size = 0;
     ReadFile(file, &bytes[0], static_cast<DWORD>(bytes.size()), &size, nullptr);
     CloseHandle(file);
@@ -55,7 +67,7 @@ int main() {
     while (at < bytes.size()) {
         size_t end = bytes.find('\0', at);
         if (end == std::string::npos) end = bytes.size();
-        std::wstring entry = wide(bytes.substr(at, end - at));
+        std::wstring entry = text_of(bytes.substr(at, end - at));
         at = end + 1;
         std::wstring name = name_of(entry);
         std::vector<std::wstring> kept;
@@ -71,7 +83,7 @@ int main() {
     // The tool's name, then the tail as DOS's prompt would hand it on: it begins with a blank.
     std::wstring line = L"VORDAXIL.EXE";
     if (!tail.empty() && tail[0] != ' ' && tail[0] != '\t') line += L' ';
-    line += wide(tail);
+    line += text_of(tail);
 
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;

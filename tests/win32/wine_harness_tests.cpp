@@ -1,6 +1,7 @@
 // The Windows program under Wine beyond the shared tables: the usage screen on a real console
 // (a tmux pane of 80x25, read back with capture-pane), and a section whose interpreter is cmd
-// itself, run end to end through Windows' own command interpreter.
+// itself, run end to end through Windows' own command interpreter. The Windows program's own
+// rules are in windows_rules_tests.cpp.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -163,13 +164,22 @@ Row interpreter_row(const std::string& name, const std::string& options, const s
     return {run, expect};
 }
 
+// The user's temporary folder with a blank in its name: the script file is named in quotes.
+Row temporary_folder_with_blank(Row row) {
+    row.run.env = {"TMP=C:\\My Temp", "TEMP=C:\\My Temp"};
+    row.run.dirs = {"My Temp"};
+    return row;
+}
+
 // COMSPEC is Wine's own cmd.exe here: the script file is typed by a second cmd, byte for byte,
-// and cmd's exit code is the tool's.
+// and cmd's exit code is the tool's. Nothing is written to C:\.
 TEST(WineInterpreter, CmdAsTheSectionsInterpreter) {
     const std::string script = crlf_lines({"echo off", "  two blanks", "last line"});
     check_rows_on(kWine, std::vector<Row>{
         interpreter_row("cmd /C type shows the script", "/C type", script,
-                        {.exit_code = 0, .out = script, .files = {{"VORDAX.OUT", script}}}),
+                        {.exit_code = 0, .out = script, .files = {{"VORDAX.OUT", std::nullopt}}}),
+        temporary_folder_with_blank(interpreter_row("cmd types a script file whose name is quoted", "/C type",
+                                                    script, {.exit_code = 0, .out = script})),
         interpreter_row("cmd's exit code is the tool's", "/C exit 7", script, {.exit_code = 7, .out = ""}),
     });
 }

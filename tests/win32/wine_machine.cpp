@@ -39,10 +39,21 @@ namespace {
 const std::set<std::string> kNotTheCases = {"windows", "users", "ProgramData", "Program Files",
                                             "Program Files (x86)"};
 const char kChildName[] = "CHILD.COM";
+const char kTemporaryFolder[] = "TEMP";
 
 std::string env_or(const char* name, const std::string& fallback) {
     const char* set = getenv(name);
     return set && *set ? set : fallback;
+}
+
+// A path below C: that Windows can name and the host can lay: parts separated by "\", none
+// empty, none holding a control character or one of Windows' reserved ones.
+bool is_windows_path(const std::string& path) {
+    if (path.empty() || path.front() == '\\' || path.back() == '\\' || path.find("\\\\") != std::string::npos)
+        return false;
+    for (unsigned char c : path)
+        if (c < 0x20 || std::string(":*?\"<>|/").find(static_cast<char>(c)) != std::string::npos) return false;
+    return true;
 }
 
 // Why Wine cannot carry the case out as written; empty when it can.
@@ -51,27 +62,29 @@ std::string not_expressible(const Case& c) {
     if (!c.stdout_redirected) return "the screen of a case is not recorded under Wine (see wine_harness_tests)";
     if (c.dos_major != 5 || c.dos_minor != 0) return "the Windows program always reports DOS 5.00";
     if (c.break_on) return "Windows has no Ctrl-Break checking state to set before the run";
-    if (c.tail.size() > 126) return "a command tail longer than 126 bytes does not fit the PSP";
-    if (c.tail.find_first_of("\r\n\"") != std::string::npos)
-        return "a command tail with CR, LF or quotes has no Windows command line";
+    if (c.tail.size() > 0xFFFF) return "a command line longer than RUNCASE's input allows";
+    if (c.tail.find_first_of("\r\n") != std::string::npos)
+        return "a command tail with CR or LF has no Windows command line";
     for (const std::string& entry : c.env)
         if (entry.empty() || entry.find('\0') != std::string::npos || entry[0] == '=')
             return "an environment string that is empty, starts with = or holds a NUL";
     for (const File& file : c.files)
-        if (!is_dos_path(file.path)) return "file name is not upper case 8.3: " + file.path;
+        if (!is_windows_path(file.path)) return "no Windows file name: " + file.path;
     for (const std::string& dir : c.dirs)
-        if (!is_dos_path(dir)) return "folder name is not upper case 8.3: " + dir;
-    if (!c.current_dir.empty() && !is_dos_path(c.current_dir))
-        return "current folder is not upper case 8.3: " + c.current_dir;
+        if (!is_windows_path(dir)) return "no Windows folder name: " + dir;
+    if (!c.current_dir.empty() && !is_windows_path(c.current_dir))
+        return "no Windows folder name: " + c.current_dir;
     return "";
 }
 
-// RUNCASE's input: the tail, then the environment entries.
+// RUNCASE's input: the tail, then the environment entries: the temporary folder first, which a
+// case's own entries may replace.
 std::string case_input(const Case& c) {
     std::string in;
     in += static_cast<char>(c.tail.size() & 0xFF);
     in += static_cast<char>(c.tail.size() >> 8);
     in += c.tail;
+    for (const char* entry : {"TMP=C:\\TEMP", "TEMP=C:\\TEMP"}) in += std::string(entry) + '\0';
     for (const std::string& entry : c.env) in += entry + '\0';
     return in;
 }
@@ -89,6 +102,7 @@ std::string lay_case(const Case& c, const fs::path& drive, const WineOptions& op
         child_laid = child_laid || file.path == kChildName;
     }
     if (!c.current_dir.empty()) fs::create_directories(host_path(drive, c.current_dir), error);
+    fs::create_directories(drive / kTemporaryFolder, error);
     if (!child_laid) {
         fs::copy_file(options.child, drive / kChildName, fs::copy_options::overwrite_existing, error);
         if (error) return "cannot copy " + options.child;
@@ -99,6 +113,11 @@ std::string lay_case(const Case& c, const fs::path& drive, const WineOptions& op
         if (!file.read_only) continue;
         std::string problem = make_read_only(host_path(drive, file.path), immutable);
         if (!problem.empty()) return problem;
+    }
+    if (options.root_read_only) {
+        if (std::system(("chattr +i " + shell_quoted(drive.string()) + " 2>/dev/null").c_str()) != 0)
+            return "drive C: cannot be made unwritable here (chattr +i failed)";
+        immutable.push_back(drive);
     }
     return "";
 }
@@ -207,6 +226,9 @@ std::vector<Outcome> run_on_wine(const std::vector<Case>& table, const WineOptio
     for (const char* name : {"system.reg", "user.reg", "userdef.reg", ".update-timestamp"})
         fs::copy_file(fs::path(options.prefix) / name, prefix / name, error);
     fs::create_directory_symlink("/", prefix / "dosdevices" / "z:", error);
+    // Wine finds \\SERVER\SHARE at dosdevices/unc/SERVER/SHARE.
+    const fs::path unc_share = prefix / "dosdevices" / "unc" / kUncServer / kUncShare;
+    fs::create_directories(unc_share.parent_path(), error);
     const std::string env = wine_environment(prefix);
     const std::string exe = windows_path(options.exe);
     std::vector<fs::path> immutable;
@@ -227,6 +249,8 @@ std::vector<Outcome> run_on_wine(const std::vector<Case>& table, const WineOptio
         write_bytes(keys, c.stdin_redirected ? c.keys : "");
         fs::remove(prefix / "dosdevices" / "c:", error);
         fs::create_directory_symlink(drive, prefix / "dosdevices" / "c:", error);
+        fs::remove(unc_share, error);
+        fs::create_directory_symlink(drive, unc_share, error);
 
         fs::path cwd = c.current_dir.empty() ? drive : host_path(drive, c.current_dir);
         std::string command = "cd " + shell_quoted(cwd.string()) + " && " + env + "timeout -k 5 " +

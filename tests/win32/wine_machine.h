@@ -5,8 +5,10 @@
 // - a Wine prefix is made once per build folder (wineboot), when missing; each table then runs
 //   in a private prefix of its own that shares its Windows folder, so tables may run at once;
 // - every case gets a folder of its own that is the prefix's drive C: for that case alone (the
-//   prefix's dosdevices/c: link is pointed at it): the script file C:\VORDAX.OUT and
-//   C:\CHILD.LOG land there, with the case's files. The folder also holds a link "windows" to
+//   prefix's dosdevices/c: link is pointed at it, and so is the UNC share \\VDXHOST\C): the
+//   case's files lie there (any Windows names, in UTF-8), and C:\CHILD.LOG lands there. TMP and
+//   TEMP name C:\TEMP, so that the script file of each run lands in that folder (Outcome::files
+//   shows it as "TEMP\\..."). The folder also holds a link "windows" to
 //   the shared Windows folder, so that C:\windows\system32\cmd.exe is there, and CHILD.COM (the
 //   Windows child, tests/win32/child.cpp, under the name the cases give COMSPEC);
 // - RUNCASE.EXE (tests/win32/runcase.cpp) starts the tool with the case's exact command tail
@@ -29,7 +31,13 @@ struct WineOptions {
     std::string wine = "wine";
     int time_limit_seconds = 20;  // for one case
     bool keep_folder = false;     // leave the run's folder in place (its path goes to stderr)
+    bool root_read_only = false;  // the root folder of C: unwritable once the case is laid, as
+                                  // for a standard user (chattr +i; undone after the table)
 };
+
+// Every case's drive C: is also the UNC share \\VDXHOST\C.
+inline constexpr char kUncServer[] = "VDXHOST";
+inline constexpr char kUncShare[] = "C";
 
 WineOptions default_wine_options();
 

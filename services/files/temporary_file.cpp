@@ -1,0 +1,38 @@
+#include "services/files/temporary_file.h"
+
+#include "platform/machine.h"
+#include "services/errors/raise_error.h"
+#include "services/files/dos_errors.h"
+#include "services/files/full_name.h"
+#include "services/startup/system_rules.h"
+#include "services/strings/bytes.h"
+
+namespace {
+
+// The full name of the file made, empty while there is none.
+TOOL_STATE char made[files::kFullNameSize];
+
+}  // namespace
+
+void temporary_file_create(StringValue& name) {
+    if constexpr (kRules.own_script_file) {
+        machine::DosResult r = machine::windows_create_unique_file(kOwnScriptFilePrefix, kOwnScriptFileExtension,
+                                                                   made, files::kFullNameSize);
+        if (r.failed) {
+            made[0] = 0;
+            uint8_t number = files::error_for(files::kOpenForWritingErrors, r.value);
+            raise_error(number != 0 ? number : files::error_for(files::kCreateErrors, r.value));
+        }
+        string_set(name, reinterpret_cast<const uint8_t*>(made), static_cast<uint16_t>(text_length(made)));
+    } else {
+        static_cast<void>(name);
+    }
+}
+
+void temporary_file_remove() {
+    if constexpr (kRules.own_script_file) {
+        if (made[0] == 0) return;
+        machine::dos_delete(made);
+        made[0] = 0;
+    }
+}

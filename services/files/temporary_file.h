@@ -1,0 +1,13 @@
+// The script file of a run on a system where each run has one of its own (system_rules.h): made
+// new in the user's temporary folder, removed once the child has ended and at every end after.
+#pragma once
+
+#include "services/strings/string_value.h"
+
+// Makes the file, empty, and sets `name` to its full name. A failure raises the error an open
+// for writing of that name would raise.
+void temporary_file_create(StringValue& name);
+
+// Deletes the file when one was made and is still there; afterwards there is none. A failed
+// delete is not reported: the run's work is done by then.
+void temporary_file_remove();

@@ -1,0 +1,334 @@
+// The rules of the Windows program that DOS does not have, under Wine: names as Windows has
+// them, the script file of each run's own in the temporary folder (C:\TEMP in every case), and
+// the command text up to Windows' own limit. The stand-in interpreter CHILD.EXE stands as
+// COMSPEC: it records the command tail it received and the bytes of the script file that tail
+// names.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/both_machines.h"
+#include "tests/dosbox/dosbox_machine.h"
+#include "tests/win32/wine_machine.h"
+
+namespace cases {
+namespace {
+
+const std::string kChild = "COMSPEC=C:\\CHILD.COM";
+const std::string kUniquePart = "[0-9A-F]{10}";                               // as a pattern
+const std::string kScriptPath = "C:\\\\TEMP\\\\VDX" + kUniquePart + "\\.OUT";  // as a pattern
+
+// One run and what the user sees. In `command`, "@" stands for the script file's full name in
+// C:\TEMP, "%" for the unique part of a script file's name, "*" for any text.
+struct WindowsRow {
+    Case run;
+    int exit_code = 0;
+    std::string out;
+    std::optional<std::string> command;  // none: no child was started
+    std::string script;                  // the script file's bytes, as the child read them
+};
+
+// A script file of a run, in whatever folder: VDX, the unique part, .OUT.
+bool is_script_file(const std::string& path) {
+    static const std::regex script("(.*\\\\)?VDX" + kUniquePart + "\\.OUT");
+    return std::regex_match(path, script);
+}
+
+std::string regex_quoted(const std::string& text) {
+    std::string quoted;
+    for (char c : text) {
+        if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) quoted += '\\';
+        quoted += c;
+    }
+    return quoted;
+}
+
+// The command as a pattern: the text exactly, "@" and "%" as above.
+std::regex command_pattern(const std::string& command) {
+    std::string pattern;
+    for (char c : command)
+        pattern += c == '@'   ? kScriptPath
+                   : c == '%' ? kUniquePart
+                   : c == '*' ? std::string(".*")
+                              : regex_quoted(std::string(1, c));
+    return std::regex(pattern);
+}
+
+// Standard output as a pattern: "????:????" any step address.
+std::regex output_pattern(const std::string& out) {
+    const std::string address = "????:????";
+    std::string pattern;
+    for (size_t at = 0; at < out.size();) {
+        if (out.compare(at, address.size(), address) == 0) {
+            pattern += "[0-9A-F]{4}:[0-9A-F]{4}";
+            at += address.size();
+        } else {
+            pattern += regex_quoted(std::string(1, out[at++]));
+        }
+    }
+    return std::regex(pattern);
+}
+
+std::string shown(const std::string& text) { return text.size() > 300 ? text.substr(0, 300) + "..." : text; }
+
+void check_windows_row(const WindowsRow& row, const Outcome& outcome, const std::string& machine) {
+    SCOPED_TRACE(machine + ": " + row.run.name);
+    ASSERT_EQ(outcome.machine_error, "");
+    EXPECT_EQ(outcome.exit_code, row.exit_code);
+    EXPECT_TRUE(std::regex_match(outcome.out, output_pattern(row.out)))
+        << "standard output\n  expected: " << row.out << "\n  actual:   " << outcome.out;
+    for (const auto& [path, bytes] : outcome.files) {
+        EXPECT_FALSE(is_script_file(path)) << "script file left behind: " << path;
+        EXPECT_NE(path, "VORDAX.OUT") << "a file written to C:\\";
+    }
+    std::vector<ChildRecord> records;
+    auto log = outcome.files.find("CHILD.LOG");
+    if (log != outcome.files.end()) records = read_child_log(log->second).value_or(std::vector<ChildRecord>{});
+    if (!row.command) {
+        EXPECT_TRUE(records.empty()) << "a child was started";
+        return;
+    }
+    ASSERT_EQ(records.size(), 1u) << "one child";
+    const std::string& tail = records[0].tail;
+    ASSERT_GE(tail.size(), 2u);
+    std::string text = tail.substr(1, tail.size() - 2);
+    EXPECT_EQ(static_cast<uint8_t>(tail[0]), text.size() < 127 ? text.size() : 127) << "count byte";
+    EXPECT_EQ(tail.back(), '\r');
+    EXPECT_TRUE(std::regex_match(text, command_pattern("/C " + *row.command)))
+        << "the command text\n  expected: /C " << shown(*row.command) << "\n  actual:   " << shown(text);
+    EXPECT_EQ(records[0].script.value_or("(no script file)"), row.script) << "the script file's bytes";
+}
+
+std::string section(const std::string& options) {
+    return crlf_lines({"[RUN]", "I=CHILD", "O=" + options, "script line", "[ENDSCRIPT]"});
+}
+
+WindowsRow job(const std::string& name, const std::string& tail, std::vector<File> files) {
+    WindowsRow row;
+    row.run.name = name;
+    row.run.machines = on_wine;
+    row.run.tail = tail;
+    row.run.env = {kChild};
+    row.run.files = std::move(files);
+    row.command = "CHILD /E0 @";
+    row.script = "script line\r\n";
+    return row;
+}
+
+// Names as Windows has them, each leading to the one batch file that holds the section.
+std::vector<WindowsRow> name_rows() {
+    const std::string batch = section("/E0");
+    const File in_folder{"My Scripts\\build tools.bat", batch};
+    std::vector<WindowsRow> rows = {
+        job("a long folder and file name with blanks", " C:\\My Scripts\\build tools[RUN]", {in_folder}),
+        job("quotes around the name", " \"C:\\My Scripts\\build tools.bat\"[RUN]", {in_folder}),
+        job("quotes around the name and the tag", " \"C:\\My Scripts\\build tools[RUN]\"", {in_folder}),
+        job("arguments joined by one blank", " \"C:\\My Scripts\\build\"   tools [RUN]", {in_folder}),
+        job("forward slashes", " C:/My Scripts/build tools.bat[RUN]", {in_folder}),
+        job("dot and dot-dot parts", " C:\\My Scripts\\..\\My Scripts\\.\\build tools[RUN]", {in_folder}),
+        job("a UNC path", " \\\\VDXHOST\\C\\My Scripts\\build tools[RUN]", {in_folder}),
+        job("a long name relative to the current folder", " build tools[RUN]", {in_folder}),
+        job("a Unicode name", " C:\\\xE6\x97\xA5\xE6\x9C\xAC\\\xE6\x97\xA5\xE6\x9C\xAC.BAT[RUN]",
+            {{"\xE6\x97\xA5\xE6\x9C\xAC\\\xE6\x97\xA5\xE6\x9C\xAC.BAT", batch}}),
+        job("a lower-case accented name", " donn\xC3\xA9""es[RUN]", {{"donn\xC3\xA9""es.bat", batch}}),
+        job("a .CMD file gets no .BAT", " X.CMD[RUN]", {{"X.CMD", batch}, {"X.CMD.BAT", section("/E9")}}),
+        job("a name of many dots", " deploy.production.v2[RUN]", {{"deploy.production.v2.bat", batch}}),
+    };
+    rows[7].run.current_dir = "My Scripts";
+    WindowsRow quoted = job("a temporary folder with a blank: the script file's name in quotes", " B[RUN]",
+                            {{"B.BAT", batch}});
+    quoted.run.env.push_back("TMP=C:\\My Temp");
+    quoted.run.dirs = {"My Temp"};
+    quoted.command = "CHILD /E0 \"C:\\My Temp\\VDX%.OUT\"";
+    rows.push_back(quoted);
+    // The child sees its command line in the OEM code page, where these characters may not
+    // exist ("*"); that it read the script shows that the name reached Windows intact.
+    WindowsRow unicode = job("a temporary folder with a Unicode name", " B[RUN]", {{"B.BAT", batch}});
+    unicode.run.env.push_back("TMP=C:\\Temp \xC3\x9C \xE6\x97\xA5\xE6\x9C\xAC");
+    unicode.run.dirs = {"Temp \xC3\x9C \xE6\x97\xA5\xE6\x9C\xAC"};
+    unicode.command = "CHILD /E0 \"C:\\Temp *\\VDX%.OUT\"";
+    rows.push_back(unicode);
+    return rows;
+}
+
+// The split at the first "[" and the line rules, as on DOS, through the Windows script file.
+std::vector<WindowsRow> split_and_line_rows() {
+    auto batch = [](const std::string& tag, const std::string& options, const std::string& lines) {
+        return crlf_lines({tag, "I=CHILD", "O=" + options}) + lines;
+    };
+    const std::string decoy = batch("[NAME]", "/E9", "decoy\r\n");
+    std::vector<WindowsRow> rows = {
+        job("upper-casing before the split", " mybat[name]", {{"MYBAT.BAT", batch("[NAME]", "/E0", "script line\r\n")}}),
+        job("blanks before [ leave the name", " MYBAT   [NAME]", {{"MYBAT.BAT", batch("[NAME]", "/E0", "script line\r\n")}}),
+        job("text after ] and a second [ belong to the tag", " MYBAT[NAME] X[Y]",
+            {{"MYBAT.BAT", decoy + batch("[NAME] X[Y]", "/E0", "script line\r\n")}}),
+    };
+    struct Lines {
+        const char* name;
+        std::string bytes;
+        std::string script;
+    };
+    const Lines lines[] = {
+        {"no line end after the last line", "A\r\nB", "A\r\nB\r\n"},
+        {"data ends at the first Ctrl-Z", std::string("A\r\n\x1A" "B\r\n"), "A\r\n"},
+        {"a carriage return alone ends a line, a line feed alone does not", "A\rB\nC\r\n", "A\r\nB\nC\r\n"},
+        {"NUL bytes are dropped", std::string("A\0B\r\n", 5), "AB\r\n"},
+        {"control bytes, high bytes and UTF-8 pass", "\x01\t\x7F\xE9\xFF \xE6\x97\xA5\r\n",
+         "\x01\t\x7F\xE9\xFF \xE6\x97\xA5\r\n"},
+        {"a 600-character line is read whole", std::string(600, 'x') + "\r\n", std::string(600, 'x') + "\r\n"},
+    };
+    for (const Lines& l : lines) {
+        WindowsRow row = job(l.name, " B[RUN]", {{"B.BAT", batch("[RUN]", "/E0", l.bytes)}});
+        row.script = l.script;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// A name without drive and folder, not in the current folder, is looked for along PATH; on
+// Windows the entries are Windows folders, long names and blanks included.
+std::vector<WindowsRow> path_rows() {
+    auto copy = [](const std::string& folder) {
+        return File{folder + "\\build tools.bat", crlf_lines({"[RUN]", "I=CHILD", "O=/E0", folder})};
+    };
+    std::vector<WindowsRow> rows = {
+        job("found in the second entry of long names", " build tools[RUN]",
+            {copy("Other Tools"), copy("Third Tools")}),
+        job("a long folder name is no malformed entry", " build tools[RUN]", {copy("LONGFOLDER")}),
+    };
+    rows[0].run.env.push_back("PATH=C:\\My Tools;C:\\Other Tools\\;C:\\Third Tools");
+    rows[0].script = "Other Tools\r\n";
+    rows[1].run.env.push_back("PATH=C:\\LONGFOLDER");
+    rows[1].script = "LONGFOLDER\r\n";
+    for (WindowsRow& row : rows) {
+        row.run.dirs = {"WORK", "My Tools"};
+        row.run.current_dir = "WORK";
+    }
+    return rows;
+}
+
+std::string report(const std::string& text) { return report_bytes(text); }
+
+// Reports, and the script file gone after every end that follows its creation.
+std::vector<WindowsRow> end_rows() {
+    const std::string batch = section("/E0");
+    std::vector<WindowsRow> rows;
+    auto refused = [&](std::string name, std::string tail, int error, std::string text) {
+        WindowsRow row = job(std::move(name), std::move(tail), {{"My Scripts\\b.bat", batch}});
+        row.exit_code = error;
+        row.out = report(text);
+        row.command.reset();
+        rows.push_back(row);
+    };
+    refused("a missing file in a long folder", " C:\\My Scripts\\no such file[RUN]", 53, "File not found");
+    refused("a missing folder", " C:\\No Such Folder\\b[RUN]", 76, "Path not found");
+    refused("a character Windows refuses in a name", " C:\\My Scripts\\a|b[RUN]", 53, "File not found");
+    refused("a folder where the batch file should be", " C:\\My Scripts[RUN]", 75, "Path/File access error");
+    rows.back().run.dirs = {"My Scripts.BAT"};
+
+    WindowsRow fails = job("a child that fails", " C:\\My Scripts\\b[RUN]", {{"My Scripts\\b.bat", section("/E3")}});
+    fails.exit_code = 3;
+    fails.command = "CHILD /E3 @";
+    rows.push_back(fails);
+
+    WindowsRow no_temporary_folder = job("a temporary folder that does not exist", " C:\\My Scripts\\b[RUN]",
+                                         {{"My Scripts\\b.bat", batch}});
+    no_temporary_folder.run.env = {kChild, "TMP=C:\\NO SUCH FOLDER"};
+    no_temporary_folder.exit_code = 76;
+    no_temporary_folder.out = report("Path not found");
+    no_temporary_folder.command.reset();
+    rows.push_back(no_temporary_folder);
+
+    WindowsRow no_interpreter = job("a report after the script file was made", " C:\\My Scripts\\b[RUN]",
+                                    {{"My Scripts\\b.bat", batch}});
+    no_interpreter.run.env = {"COMSPEC=C:\\NONE.EXE"};
+    no_interpreter.exit_code = 5;
+    no_interpreter.out = report("Illegal function call");
+    no_interpreter.command.reset();
+    rows.push_back(no_interpreter);
+    return rows;
+}
+
+// The command text: far past DOS's 124 characters. Windows' own limit (32,767 characters for the
+// whole command line) lies beyond what the tool's string space holds at once (the header line as
+// read, its upper-cased form and its value; then the values, the command text and the tail): a
+// header line of 20,000 characters is out of string space, as any value that does not fit.
+std::vector<WindowsRow> limit_rows() {
+    std::vector<WindowsRow> rows;
+    for (size_t length : {size_t(2000), size_t(12000), size_t(20000)}) {
+        std::string options = "/E0" + std::string(length - 3, 'X');
+        WindowsRow row = job(std::to_string(length) + " characters of options", " B[RUN]",
+                             {{"B.BAT", section(options)}});
+        row.command = "CHILD " + options + " @";
+        if (length > 12000) {
+            row.exit_code = 14;
+            row.out = report("Out of string space");
+            row.command.reset();
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// A standard user may make folders in the root of C: but no files. Drive C:'s root is made
+// unwritable once the case is laid; the user's temporary folder stays writable. cmd.exe (Wine's
+// own COMSPEC) types the script.
+TEST(WindowsRules, AStandardUserWhoMayNotWriteIntoTheRootOfC) {
+    WineOptions options = default_wine_options();
+    std::string why;
+    if (!wine_available(&why, options)) GTEST_SKIP() << why;
+    options.root_read_only = true;
+    Case run{.name = "C:\\ unwritable", .machines = on_wine, .tail = " C:\\My Scripts\\b[RUN]"};
+    const std::string script = crlf_lines({"echo one", "two"});
+    run.files = {{"My Scripts\\b.bat", crlf_lines({"[RUN]", "I=TYPE", "O=NONE"}) + script}};
+    std::vector<Outcome> outcomes = run_on_wine({run}, options);
+    ASSERT_EQ(outcomes.size(), 1u);
+    const Outcome& outcome = outcomes[0];
+    if (outcome.machine_error.find("chattr") != std::string::npos) GTEST_SKIP() << outcome.machine_error;
+    ASSERT_EQ(outcome.machine_error, "");
+    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_EQ(outcome.out, script);
+    std::vector<std::string> files;
+    for (const auto& [path, bytes] : outcome.files) files.push_back(path);
+    EXPECT_EQ(files, std::vector<std::string>{"My Scripts\\b.bat"}) << "nothing written, nothing left";
+}
+
+// Two runs at once: the first run's child starts a second run (with another batch file) and
+// waits for it, and only then reads its own script file. Each child reads its own run's script.
+TEST(WindowsRules, TwoRunsAtOnceEachRunTheirOwnScript) {
+    WineOptions options = default_wine_options();
+    std::string why;
+    if (!wine_available(&why, options)) GTEST_SKIP() << why;
+    Case run{.name = "two runs at once", .machines = on_wine, .tail = " OUTER[RUN]"};
+    run.env = {kChild, "VDXTOOL=" + windows_path(options.exe)};
+    run.files = {{"OUTER.BAT", crlf_lines({"[RUN]", "I=CHILD", "O=/RINNER[RUN]", "outer script"})},
+                 {"INNER.BAT", crlf_lines({"[RUN]", "I=CHILD", "O=/E0", "inner script"})}};
+    std::vector<Outcome> outcomes = run_on_wine({run}, options);
+    ASSERT_EQ(outcomes.size(), 1u);
+    const Outcome& outcome = outcomes[0];
+    ASSERT_EQ(outcome.machine_error, "");
+    EXPECT_EQ(outcome.exit_code, 0);
+    auto log = outcome.files.find("CHILD.LOG");
+    ASSERT_NE(log, outcome.files.end());
+    auto records = read_child_log(log->second);
+    ASSERT_TRUE(records && records->size() == 2) << "two children, the inner one first";
+    EXPECT_EQ((*records)[0].script.value_or(""), "inner script\r\n");
+    EXPECT_EQ((*records)[1].script.value_or(""), "outer script\r\n");
+    std::string inner = (*records)[0].tail, outer = (*records)[1].tail;
+    EXPECT_TRUE(std::regex_match(inner.substr(1, inner.size() - 2), command_pattern("/C CHILD /E0 @"))) << inner;
+    EXPECT_TRUE(std::regex_match(outer.substr(1, outer.size() - 2), command_pattern("/C CHILD /RINNER[RUN] @")))
+        << outer;
+    EXPECT_NE(inner.substr(inner.size() - 20), outer.substr(outer.size() - 20)) << "two script files";
+    for (const auto& [path, bytes] : outcome.files) EXPECT_FALSE(is_script_file(path)) << path;
+}
+
+TEST(WindowsRules, Names) { check_rows_on(kWine, name_rows(), check_windows_row); }
+TEST(WindowsRules, SplitAndLines) { check_rows_on(kWine, split_and_line_rows(), check_windows_row); }
+TEST(WindowsRules, PathSearch) { check_rows_on(kWine, path_rows(), check_windows_row); }
+TEST(WindowsRules, EndsAndReports) { check_rows_on(kWine, end_rows(), check_windows_row); }
+TEST(WindowsRules, CommandTextLimit) { check_rows_on(kWine, limit_rows(), check_windows_row); }
+
+}  // namespace
+}  // namespace cases
