@@ -1,7 +1,9 @@
 // The line rules where the 512-byte buffer of a disk file ends: each byte sequence with a rule of
 // its own is put at every position around the first buffer boundary, after a long line (past the
 // 255-byte work area) and after short ones, in the script (C:\VORDAX.OUT shows the lines the
-// tool read) and before the tag line (the section is found or not).
+// tool read) and before the tag line (the section is found or not). C:\VORDAX.OUT is the DOS
+// machines' script file; the Windows program reads lines through the same reader, and its own
+// script file's lines are shown under Wine by tests/win32/windows_rules_tests.cpp.
 #include <gtest/gtest.h>
 
 #include "tests/both_machines.h"
@@ -51,6 +53,7 @@ std::vector<Row> boundary_rows() {
                     run.name = std::string(s.name) + " at offset " + std::to_string(at) +
                                (short_lines ? " after short lines" : " in a long line") +
                                (in_script ? ", in the script" : ", before the tag line");
+                    run.machines = on_both;
                     run.tail = " B[S]";
                     run.files = {{"B.BAT", start + before + s.bytes + after}};
                     const std::string ends_line = "\r\nb\r\n";
@@ -75,7 +78,7 @@ std::vector<Row> lookup_rows() {
     const std::string nul(1, '\0');
     const std::string section = kHeader + "s\r\n";
     auto row = [&](const char* name, std::string bytes) {
-        Case run{.name = name, .tail = " B[S]"};
+        Case run{.name = name, .machines = on_both, .tail = " B[S]"};
         run.files = {{"B.BAT", std::move(bytes)}};
         return run;
     };
