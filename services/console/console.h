@@ -6,11 +6,10 @@
 #include "services/strings/string_value.h"
 
 // Start-up: takes the screen as it is (nothing is written) and notes whether standard output is
-// the console. The model byte is not used here: unmasking IRQ 2 is start-up's own step.
-void console_setup(bool stdout_is_console, uint8_t model_byte);
+// the console.
+void console_setup(bool stdout_is_console);
 
 // Writes the string, then a line end. Reports nothing.
-void print_line(const StringValue& text);
 void print_line_text(const char* text);
 
 // The end: when the screen was used, the cursor goes back to the print position with the shape

@@ -169,11 +169,6 @@ void line_end() {
 
 }  // namespace console
 
-SERVICE_ENTRY void print_line(const StringValue& text) {
-    NOTE_STEP();
-    console::print_bytes(text.bytes, text.length);
-}
-
 SERVICE_ENTRY void print_line_text(const char* text) {
     NOTE_STEP();
     console::print_bytes(reinterpret_cast<const uint8_t*>(text), static_cast<uint16_t>(text_length(text)));

@@ -93,9 +93,7 @@ void begin_screen_use() {
 
 using console::screen;
 
-// The model byte's one use at this step, unmasking IRQ 2 on the machines that need it, is
-// start-up's own; the screen does not depend on it.
-void console_setup(bool stdout_is_console, uint8_t /*model_byte*/) {
+void console_setup(bool stdout_is_console) {
     screen.stdout_is_console = stdout_is_console;
     screen.redirected_column = 1;
     screen.screen_used = false;

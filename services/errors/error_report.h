@@ -12,6 +12,3 @@ void write_full_report(uint16_t number, machine::FarPtr step_address);
 void write_short_report(uint16_t number);
 // CR LF, "Hit any key to return to system", a busy wait, one key read, CR LF.
 void key_wait();
-
-// The error number cell: 0 until the first failure.
-uint16_t error_number_cell();

@@ -1,4 +1,4 @@
-// Raising an error: the cell, the step address, the report, and the end that follows it.
+// Raising an error: the step address, the report, and the end that follows it.
 #include "services/errors/raise_error.h"
 
 #include "platform/machine.h"
@@ -8,7 +8,6 @@
 namespace {
 
 struct ErrorState {
-    uint16_t number;  // the error number cell: 0 until the first failure
     const void* step_return_address;
     uint8_t step_depth;
 };
@@ -28,10 +27,7 @@ StepScope::~StepScope() { --state.step_depth; }
 
 bool inside_step() { return state.step_depth != 0; }
 
-uint16_t error_number_cell() { return state.number; }
-
 void raise_error(uint16_t number) {
-    state.number = number;
     if (is_startup_error(number)) {
         write_short_report(number);
         end_after_startup_error();

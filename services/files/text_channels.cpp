@@ -11,7 +11,6 @@ namespace {
 
 constexpr uint16_t kDiskBufferSize = 512;
 constexpr uint16_t kDeviceBufferSize = 1;  // every byte a DOS transfer of its own
-constexpr uint8_t kNoLineWidth = 255;
 constexpr uint16_t kHighestChannel = 255;
 constexpr uint8_t kDiskFile = 0;  // kind; a named device is 1 + its index in the device table
 
@@ -42,7 +41,6 @@ struct ChannelRecord {
     uint8_t direction;  // files::kReading or files::kWriting
     uint16_t handle;
     uint8_t kind;
-    uint8_t line_width;
     uint8_t flags;
     uint16_t buffer_size;
     uint16_t bytes_held;
@@ -389,7 +387,6 @@ SERVICE_ENTRY void channel_open(const StringValue& name, uint16_t number, int16_
     c->direction = direction;
     c->handle = handle;
     c->kind = device == nullptr ? kDiskFile : static_cast<uint8_t>(1 + (device - files::kDevices));
-    c->line_width = kNoLineWidth;
     c->flags = flag::more_data;
     c->buffer_size = kDiskBufferSize;
     c->bytes_held = 0;

@@ -79,7 +79,7 @@ void startup_take_over() {
     uint8_t model_byte = machine::peek8(kModelByte);
     program.stdout_is_console = is_console(1);
     program.stdin_is_console = is_console(0);
-    console_setup(program.stdout_is_console, model_byte);
+    console_setup(program.stdout_is_console);
     take_spare_vectors(model_byte);
 
     uint16_t area_begin = machine::stack_top();

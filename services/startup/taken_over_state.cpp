@@ -166,8 +166,9 @@ void take_back_traps_and_break() {
 // --- the floating-point support -----------------------------------------------------------------
 
 void floating_point_setup() {
-    // The tool does no floating-point work, so its floating-point support takes over no vectors;
-    // what binds is the NO87 rule: the value is shown, and the coprocessor is chosen.
+    // The tool does no floating-point work, so its floating-point support takes over no vectors
+    // and never asks whether a coprocessor is there; what binds is the NO87 rule: the value is
+    // shown.
     machine::FarPtr value = environment_find("NO87=", 5);
     if (value.segment != 0 || value.offset != 0) {
         while (machine::peek8(value) == ' ') ++value.offset;
@@ -190,8 +191,5 @@ void floating_point_setup() {
             piece[held++] = 0x0A;
             machine::dos_write(1, piece, held);
         }
-        program.uses_coprocessor = false;
-        return;
     }
-    program.uses_coprocessor = (machine::bios_equipment_list() & 0x0002) != 0;
 }

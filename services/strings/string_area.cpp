@@ -84,8 +84,6 @@ void string_area_set_end(uint16_t end) {
     area.floor = new_end;
 }
 
-uint16_t string_area_end() { return machine::near_offset(area.end); }
-
 void* string_area_take_block(uint16_t size) {
     uint16_t need = rounded(uint32_t(size) + sizeof(Block));
     for (uint8_t* at = area.floor; at < area.end;) {

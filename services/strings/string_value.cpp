@@ -89,10 +89,6 @@ void trim(StringValue& target, const StringValue& source, bool left, bool right)
 
 }  // namespace
 
-SERVICE_ENTRY void string_trim_left(StringValue& target, const StringValue& source) {
-    NOTE_STEP();
-    trim(target, source, true, false);
-}
 SERVICE_ENTRY void string_trim_right(StringValue& target, const StringValue& source) {
     NOTE_STEP();
     trim(target, source, false, true);

@@ -26,7 +26,6 @@ void string_area_setup(uint16_t begin, uint16_t end);
 uint16_t string_area_compact();
 // Moves the end of the area (down to the offset string_area_compact gave, or up after a child).
 void string_area_set_end(uint16_t end);
-uint16_t string_area_end();
 
 // Blocks for records that must not move (text channel records), taken from the top of the area.
 // Null when the area has no room for one.
@@ -54,8 +53,7 @@ bool string_equal_text(const StringValue& a, const char* text);
 
 // "a" to "z" only become upper case.
 void string_upper(StringValue& target, const StringValue& source);
-// Blanks (20h only) removed at the left, the right or both ends.
-void string_trim_left(StringValue& target, const StringValue& source);
+// Blanks (20h only) removed at the right or at both ends.
 void string_trim_right(StringValue& target, const StringValue& source);
 void string_trim(StringValue& target, const StringValue& source);
 
