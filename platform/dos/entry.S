@@ -212,15 +212,18 @@ exec_saved_esp:
 // Interrupt entries. None of them returns.
 // ---------------------------------------------------------------------------------------------
 
-// The start-up divide handler, the traps and the critical-error handler continue in C++ on a private stack in the data
-// segment, with DS = ES = SS = the data segment, DF clear and interrupts enabled (the key wait
-// of a report needs the keyboard). Whatever was on the stack before is abandoned, DOS's own
-// frames included.
+// The start-up divide handler, the traps and the critical-error handler continue in C++ with
+// DS = ES = SS = the data segment, DF clear and interrupts enabled (the key wait of a report
+// needs the keyboard), on the tool's stack from its top again. Whatever was on the stack before
+// is abandoned, DOS's own frames included: none of these entries returns, and the ends they lead
+// to never look at a frame of the step they cut short (string values are not allocated or
+// compacted on the way to the end, channel records live in fixed blocks of the string area), so
+// a stack of their own would only cost its size in memory.
 .macro ENTER_TOOL_STACK
     cli
     LOAD_DATA_SEGMENT %ax
     movw    %ax, %ss
-    movl    $trap_stack_top, %esp
+    movl    $__stack_top, %esp
     movw    %ax, %ds
     movw    %ax, %es
     cld
@@ -266,9 +269,3 @@ vordaxil_critical_error_entry:
     pushl   %ebx
     pushl   %edx
     calll   vordaxil_critical_error
-
-    .section .bss
-    .balign 2
-trap_stack:
-    .skip   1024
-trap_stack_top:

@@ -10,7 +10,7 @@ void vordaxil_critical_error_entry();
 
 }
 
-// Entered from entry.S on the private trap stack; arguments as 32-bit stack slots.
+// Entered from entry.S on the tool's stack, from its top again; arguments as 32-bit stack slots.
 ASSEMBLY_LINKAGE void vordaxil_startup_divide [[noreturn]] () { tool::startup_divide_fault(); }
 ASSEMBLY_LINKAGE void vordaxil_divide_trap [[noreturn]] () { tool::divide_trap(); }
 ASSEMBLY_LINKAGE void vordaxil_overflow_trap [[noreturn]] () { tool::overflow_trap(); }

@@ -34,7 +34,7 @@
  *   overflow trap    04h: tool::overflow_trap()
  *   critical error   24h: tool::critical_error(DI low byte, AH bit 7 and bit 15 of the word at
  *                    BP:SI+4); DOS's frames are abandoned
- * The last three load DS = ES = SS = the data segment, move to a private 1,024-byte stack in .bss
+ * All four load DS = ES = SS = the data segment, move to the top of the tool's stack again
  * (whatever was running is abandoned), clear DF and enable interrupts before calling C++.
  */
 OUTPUT_FORMAT(binary)
