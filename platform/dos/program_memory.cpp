@@ -30,10 +30,11 @@ uint16_t near_offset(const void* pointer) {
 
 void clear_uninitialised_data() {
     // A plain loop would be turned into a call of memset by the optimiser; this is memset's
-    // own instruction, on ES = DS with DF clear.
-    uint32_t count = static_cast<uint32_t>(__bss_end - __bss_start);
+    // own instruction, on ES = DS with DF clear, a doubleword a step (vordaxil.ld aligns both
+    // ends): each step of a string instruction costs about the same, whatever its width.
+    uint32_t count = static_cast<uint32_t>(__bss_end - __bss_start) / 4;
     uint8_t* at = __bss_start;
-    asm volatile("rep stosb" : "+D"(at), "+c"(count) : "a"(0) : "memory");
+    asm volatile("rep stosl" : "+D"(at), "+c"(count) : "a"(0) : "memory");
 }
 
 FarPtr step_address(const void* return_address) {

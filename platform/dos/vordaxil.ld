@@ -85,12 +85,13 @@ SECTIONS
     }
     __file_size = HEADER_BYTES + SIZEOF(.text) + SIZEOF(.data);
 
-    .bss (NOLOAD) : ALIGN(2)
+    /* On doublewords at both ends: start-up clears it four bytes at a time. */
+    .bss (NOLOAD) : ALIGN(4)
     {
         __bss_start = .;
         *(.bss .bss.*)
         *(COMMON)
-        . = ALIGN(2);
+        . = ALIGN(4);
         __bss_end = .;
     }
     __stack_top = __bss_end + STACK_BYTES;
