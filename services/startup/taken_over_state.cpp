@@ -24,6 +24,57 @@ void keep_timer_tick(machine::FarPtr tick) {
 
 machine::FarPtr kept_timer_tick() { return {machine::peek16(kTimerTickStore), machine::peek16(kTimerTickStoreHigh)}; }
 
+// The vector moves are rows of data, each one step, done in the order written (interrupts are
+// disabled around each list): a list of calls would cost every move its own code.
+enum class Move : uint8_t {
+    keep,          // kept[from] = the vector
+    give_back,     // the vector = kept[from]
+    copy,          // the vector = vector `from`
+    handler,       // the vector = the tool's handler number `from`
+    keep_tick,     // the timer-tick store = the vector
+    from_tick,     // the vector = the timer-tick store
+};
+
+struct VectorMove {
+    Move move;
+    uint8_t number;
+    uint8_t from;
+};
+
+// Out of line, for every list alike.
+__attribute__((noinline)) void move_vector_rows(const VectorMove* moves, uint8_t count) {
+    for (; count != 0; --count, ++moves) {
+        const uint8_t number = moves->number;
+        const uint8_t from = moves->from;
+        const Move move = moves->move;
+        machine::FarPtr value;
+        if (move == Move::keep || move == Move::keep_tick) {
+            value = machine::dos_get_vector(number);
+            if (move == Move::keep)
+                taken_over.kept[from] = value;
+            else
+                keep_timer_tick(value);
+            continue;
+        }
+        if (move == Move::give_back)
+            value = taken_over.kept[from];
+        else if (move == Move::copy)
+            value = machine::dos_get_vector(from);
+        else if (move == Move::handler)
+            value = machine::handler_address(static_cast<machine::Handler>(from));
+        else
+            value = kept_timer_tick();
+        machine::dos_set_vector(number, value);
+    }
+}
+
+template <uint8_t N>
+void move_vectors(const VectorMove (&moves)[N]) {
+    move_vector_rows(moves, N);
+}
+
+constexpr uint8_t handler_number(machine::Handler which) { return static_cast<uint8_t>(which); }
+
 }  // namespace
 
 void set_vector_quietly(uint8_t number, machine::FarPtr handler) {
@@ -35,7 +86,7 @@ void set_vector_quietly(uint8_t number, machine::FarPtr handler) {
 // --- 00h: the start-up divide handler ---------------------------------------------------------
 
 void take_startup_divide() {
-    taken_over.divide_found = machine::dos_get_vector(vector::divide);
+    taken_over.kept[kept::divide_found] = machine::dos_get_vector(vector::divide);
     set_vector_quietly(vector::divide, machine::handler_address(machine::Handler::startup_divide));
     taken_over.startup_divide_taken = true;
 }
@@ -43,28 +94,34 @@ void take_startup_divide() {
 // The floating-point support has nothing to shut down; the divide vector gets back the value
 // found before the start-up divide handler.
 void give_back_startup_divide() {
-    if (taken_over.startup_divide_taken) set_vector_quietly(vector::divide, taken_over.divide_found);
+    if (taken_over.startup_divide_taken) set_vector_quietly(vector::divide, taken_over.kept[kept::divide_found]);
 }
 
 // --- the traps: 00h, 04h, 24h ------------------------------------------------------------------
 
 void take_traps() {
+    static constexpr VectorMove kTake[] = {
+        {Move::keep, vector::divide, kept::divide_saved},
+        {Move::keep, vector::overflow, kept::overflow_saved},
+        {Move::keep, vector::critical_error, kept::critical_saved},
+        {Move::handler, vector::divide, handler_number(machine::Handler::divide_trap)},
+        {Move::handler, vector::overflow, handler_number(machine::Handler::overflow_trap)},
+        {Move::handler, vector::critical_error, handler_number(machine::Handler::critical_error)},
+    };
     machine::interrupts_disable();
-    taken_over.divide_saved = machine::dos_get_vector(vector::divide);
-    taken_over.overflow_saved = machine::dos_get_vector(vector::overflow);
-    taken_over.critical_saved = machine::dos_get_vector(vector::critical_error);
-    machine::dos_set_vector(vector::divide, machine::handler_address(machine::Handler::divide_trap));
-    machine::dos_set_vector(vector::overflow, machine::handler_address(machine::Handler::overflow_trap));
-    machine::dos_set_vector(vector::critical_error, machine::handler_address(machine::Handler::critical_error));
+    move_vectors(kTake);
     taken_over.traps_taken = true;
     machine::interrupts_enable();
 }
 
 void give_back_traps() {
+    static constexpr VectorMove kGiveBack[] = {
+        {Move::give_back, vector::divide, kept::divide_saved},
+        {Move::give_back, vector::overflow, kept::overflow_saved},
+        {Move::give_back, vector::critical_error, kept::critical_saved},
+    };
     machine::interrupts_disable();
-    machine::dos_set_vector(vector::divide, taken_over.divide_saved);
-    machine::dos_set_vector(vector::overflow, taken_over.overflow_saved);
-    machine::dos_set_vector(vector::critical_error, taken_over.critical_saved);
+    move_vectors(kGiveBack);
     machine::interrupts_enable();
 }
 
@@ -74,11 +131,14 @@ void take_spare_vectors(uint8_t model_byte) {
     machine::interrupts_disable();
     if (model_byte == kModelWithCascade)
         machine::port_out(kPicMaskPort, static_cast<uint8_t>(machine::port_in(kPicMaskPort) & ~kCascadeIrqBit));
-    taken_over.spare_ef_own = machine::dos_get_vector(vector::spare_keyboard);
-    taken_over.spare_f0_own = machine::dos_get_vector(vector::spare_timer);
-    machine::dos_set_vector(vector::spare_keyboard, machine::dos_get_vector(vector::keyboard));
-    machine::dos_set_vector(vector::spare_timer, machine::dos_get_vector(vector::timer));
-    keep_timer_tick(machine::dos_get_vector(vector::timer_tick));
+    static constexpr VectorMove kTake[] = {
+        {Move::keep, vector::spare_keyboard, kept::spare_ef_own},
+        {Move::keep, vector::spare_timer, kept::spare_f0_own},
+        {Move::copy, vector::spare_keyboard, vector::keyboard},
+        {Move::copy, vector::spare_timer, vector::timer},
+        {Move::keep_tick, vector::timer_tick, 0},
+    };
+    move_vectors(kTake);
     taken_over.spares_taken = true;
     machine::interrupts_enable();
 }
@@ -87,10 +147,13 @@ void take_spare_vectors(uint8_t model_byte) {
 void give_back_spare_vectors() {
     machine::interrupts_disable();
     machine::port_out(kPicMaskPort, static_cast<uint8_t>(machine::port_in(kPicMaskPort) | kTimerIrqBit));
-    machine::dos_set_vector(vector::timer_tick, kept_timer_tick());
-    machine::dos_set_vector(vector::keyboard, machine::dos_get_vector(vector::spare_keyboard));
-    machine::dos_set_vector(vector::spare_keyboard, taken_over.spare_ef_own);
-    machine::dos_set_vector(vector::spare_timer, taken_over.spare_f0_own);
+    static constexpr VectorMove kGiveBack[] = {
+        {Move::from_tick, vector::timer_tick, 0},
+        {Move::copy, vector::keyboard, vector::spare_keyboard},
+        {Move::give_back, vector::spare_keyboard, kept::spare_ef_own},
+        {Move::give_back, vector::spare_timer, kept::spare_f0_own},
+    };
+    move_vectors(kGiveBack);
     machine::port_out(kPicMaskPort, static_cast<uint8_t>(machine::port_in(kPicMaskPort) & ~kTimerIrqBit));
     machine::interrupts_enable();
 }
@@ -121,7 +184,7 @@ void give_back_at_end() {
 // terminate. EFh and F0h hold copies of the keyboard and timer vectors and 0000:0512h a copy
 // of the timer tick's, none of them an address in the tool, so they are left as they are.
 void give_back_after_startup_error() {
-    if (taken_over.traps_taken) set_vector_quietly(vector::overflow, taken_over.overflow_saved);
+    if (taken_over.traps_taken) set_vector_quietly(vector::overflow, taken_over.kept[kept::overflow_saved]);
     give_back_startup_divide();
 }
 
@@ -130,31 +193,40 @@ void give_back_after_startup_error() {
 void give_back_before_child() {
     give_back_break();
     give_back_traps();
+    static constexpr VectorMove kGiveBack[] = {
+        {Move::keep, vector::keyboard, kept::before_child_keyboard},
+        {Move::keep, vector::timer, kept::before_child_timer},
+        {Move::keep, vector::timer_tick, kept::before_child_timer_tick},
+        {Move::copy, vector::keyboard, vector::spare_keyboard},
+        {Move::copy, vector::timer, vector::spare_timer},
+        {Move::from_tick, vector::timer_tick, 0},
+        {Move::give_back, vector::spare_keyboard, kept::spare_ef_own},
+        {Move::give_back, vector::spare_timer, kept::spare_f0_own},
+        {Move::give_back, vector::divide, kept::divide_found},
+    };
     machine::interrupts_disable();
-    taken_over.before_child_keyboard = machine::dos_get_vector(vector::keyboard);
-    taken_over.before_child_timer = machine::dos_get_vector(vector::timer);
-    taken_over.before_child_timer_tick = machine::dos_get_vector(vector::timer_tick);
-    machine::dos_set_vector(vector::keyboard, machine::dos_get_vector(vector::spare_keyboard));
-    machine::dos_set_vector(vector::timer, machine::dos_get_vector(vector::spare_timer));
-    machine::dos_set_vector(vector::timer_tick, kept_timer_tick());
-    machine::dos_set_vector(vector::spare_keyboard, taken_over.spare_ef_own);
-    machine::dos_set_vector(vector::spare_timer, taken_over.spare_f0_own);
-    machine::dos_set_vector(vector::divide, taken_over.divide_found);
+    move_vectors(kGiveBack);
     machine::interrupts_enable();
 }
 
 void take_back_vectors_after_child() {
+    static constexpr VectorMove kDivide[] = {
+        {Move::keep, vector::divide, kept::divide_found},
+        {Move::handler, vector::divide, handler_number(machine::Handler::startup_divide)},
+    };
+    static constexpr VectorMove kTakeBack[] = {
+        {Move::copy, vector::spare_keyboard, vector::keyboard},
+        {Move::copy, vector::spare_timer, vector::timer},
+        {Move::give_back, vector::timer, kept::before_child_timer},
+        {Move::give_back, vector::timer_tick, kept::before_child_timer_tick},
+        {Move::give_back, vector::keyboard, kept::before_child_keyboard},
+    };
     machine::interrupts_disable();
-    taken_over.divide_found = machine::dos_get_vector(vector::divide);
-    machine::dos_set_vector(vector::divide, machine::handler_address(machine::Handler::startup_divide));
+    move_vectors(kDivide);
     machine::interrupts_enable();
     floating_point_setup();
     machine::interrupts_disable();
-    machine::dos_set_vector(vector::spare_keyboard, machine::dos_get_vector(vector::keyboard));
-    machine::dos_set_vector(vector::spare_timer, machine::dos_get_vector(vector::timer));
-    machine::dos_set_vector(vector::timer, taken_over.before_child_timer);
-    machine::dos_set_vector(vector::timer_tick, taken_over.before_child_timer_tick);
-    machine::dos_set_vector(vector::keyboard, taken_over.before_child_keyboard);
+    move_vectors(kTakeBack);
     machine::interrupts_enable();
 }
 

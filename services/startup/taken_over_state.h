@@ -7,16 +7,22 @@
 
 #include "platform/machine.h"
 
+// The vectors kept to give back, by their places in TakenOverState::kept.
+namespace kept {
+constexpr uint8_t divide_found = 0;    // 00h before the start-up divide handler (or after a child)
+constexpr uint8_t divide_saved = 1;    // 00h under the divide trap: the start-up divide handler
+constexpr uint8_t overflow_saved = 2;  // 04h before the overflow trap
+constexpr uint8_t critical_saved = 3;  // 24h before the critical-error handler
+constexpr uint8_t spare_ef_own = 4;    // EFh and F0h as they were before the tool started
+constexpr uint8_t spare_f0_own = 5;
+constexpr uint8_t before_child_keyboard = 6;  // 09h, 08h and 1Ch as the tool had them, put back
+constexpr uint8_t before_child_timer = 7;     // after a child
+constexpr uint8_t before_child_timer_tick = 8;
+constexpr uint8_t count = 9;
+}  // namespace kept
+
 struct TakenOverState {
-    machine::FarPtr divide_found;     // 00h before the start-up divide handler (or after a child)
-    machine::FarPtr divide_saved;     // 00h under the divide trap: the start-up divide handler
-    machine::FarPtr overflow_saved;   // 04h before the overflow trap
-    machine::FarPtr critical_saved;   // 24h before the critical-error handler
-    machine::FarPtr spare_ef_own;     // EFh and F0h as they were before the tool started
-    machine::FarPtr spare_f0_own;
-    machine::FarPtr before_child_keyboard;  // 09h, 08h and 1Ch as the tool had them, put back
-    machine::FarPtr before_child_timer;     // after a child
-    machine::FarPtr before_child_timer_tick;
+    machine::FarPtr kept[kept::count];
     uint8_t break_state;              // DOS Ctrl-Break checking to give back
     bool startup_divide_taken;        // the start-up divide handler is in 00h
     bool traps_taken;                 // the divide, overflow and critical-error traps
