@@ -20,7 +20,7 @@ set(VORDAXIL_DOS_CXX_FLAGS
     -fno-threadsafe-statics -fno-use-cxa-atexit -mpreferred-stack-boundary=2
     -mregparm=3 -freg-struct-return -fomit-frame-pointer
     -fno-inline-functions-called-once -fno-expensive-optimizations -fno-ipa-sra -fno-caller-saves
-    -fno-tree-loop-im -fno-shrink-wrap -fno-tree-fre
+    -fno-tree-loop-im -fno-shrink-wrap -fno-tree-fre -fno-tree-dominator-opts -fno-tree-phiprop
     -ffunction-sections -fdata-sections -Wall -Wextra
     -DVORDAXIL_DOS ${VORDAXIL_CORE_DEFINE_OPTIONS} -I${VORDAXIL_ROOT})
 set(VORDAXIL_DOS_ASM_FLAGS -m16 -march=i386 -DVORDAXIL_DOS -I${VORDAXIL_ROOT})
