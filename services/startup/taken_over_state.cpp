@@ -85,16 +85,31 @@ void set_vector_quietly(uint8_t number, machine::FarPtr handler) {
 
 // --- 00h: the start-up divide handler ---------------------------------------------------------
 
+namespace {
+
+// Also after a child, where 00h has the child's value.
+constexpr VectorMove kTakeStartupDivide[] = {
+    {Move::keep, vector::divide, kept::divide_found},
+    {Move::handler, vector::divide, handler_number(machine::Handler::startup_divide)},
+};
+
+}  // namespace
+
 void take_startup_divide() {
-    taken_over.kept[kept::divide_found] = machine::dos_get_vector(vector::divide);
-    set_vector_quietly(vector::divide, machine::handler_address(machine::Handler::startup_divide));
+    machine::interrupts_disable();
+    move_vectors(kTakeStartupDivide);
+    machine::interrupts_enable();
     taken_over.startup_divide_taken = true;
 }
 
 // The floating-point support has nothing to shut down; the divide vector gets back the value
 // found before the start-up divide handler.
 void give_back_startup_divide() {
-    if (taken_over.startup_divide_taken) set_vector_quietly(vector::divide, taken_over.kept[kept::divide_found]);
+    static constexpr VectorMove kGiveBack[] = {{Move::give_back, vector::divide, kept::divide_found}};
+    if (!taken_over.startup_divide_taken) return;
+    machine::interrupts_disable();
+    move_vectors(kGiveBack);
+    machine::interrupts_enable();
 }
 
 // --- the traps: 00h, 04h, 24h ------------------------------------------------------------------
@@ -210,10 +225,6 @@ void give_back_before_child() {
 }
 
 void take_back_vectors_after_child() {
-    static constexpr VectorMove kDivide[] = {
-        {Move::keep, vector::divide, kept::divide_found},
-        {Move::handler, vector::divide, handler_number(machine::Handler::startup_divide)},
-    };
     static constexpr VectorMove kTakeBack[] = {
         {Move::copy, vector::spare_keyboard, vector::keyboard},
         {Move::copy, vector::spare_timer, vector::timer},
@@ -222,7 +233,7 @@ void take_back_vectors_after_child() {
         {Move::give_back, vector::keyboard, kept::before_child_keyboard},
     };
     machine::interrupts_disable();
-    move_vectors(kDivide);
+    move_vectors(kTakeStartupDivide);
     machine::interrupts_enable();
     floating_point_setup();
     machine::interrupts_disable();
