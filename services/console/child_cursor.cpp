@@ -11,7 +11,9 @@ using console::screen;
 
 void console_before_child() {
     if (!screen.stdout_is_console) return;
-    console::begin_screen_use();
+    // The cursor is placed and shown below, so the first use need not hide and place it first:
+    // each cursor call is a BIOS call that programs the display controller.
+    console::take_screen();
     if (screen.first_use_scroll_pending) {
         screen.first_use_scroll_pending = false;
         console::scroll_text_window();

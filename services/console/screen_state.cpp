@@ -73,8 +73,8 @@ uint16_t normal_shape() {
     return screen.mode == kMonoMode && screen.screen_rows == kDefaultRows ? kNormalShapeMono25 : kNormalShape;
 }
 
-void begin_screen_use() {
-    if (screen.screen_used) return;
+bool take_screen() {
+    if (screen.screen_used) return false;
     screen.screen_used = true;
     if (!screen.supported) {
         // Setting the mode again clears the screen and gives the mode's own geometry; the
@@ -85,6 +85,11 @@ void begin_screen_use() {
         take_geometry(video, machine::bios_font_rows_less_one());
         take_print_position(screen.found_row, screen.found_column);
     }
+    return true;
+}
+
+void begin_screen_use() {
+    if (!take_screen()) return;
     machine::bios_set_cursor_shape(kHiddenShape);
     place_cursor();
 }

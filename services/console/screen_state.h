@@ -56,6 +56,9 @@ void take_geometry(machine::VideoState video, uint8_t rows_less_one);  // 0Fh's 
 void take_print_position(uint8_t row0, uint8_t column0);
 uint16_t normal_shape();
 void begin_screen_use();  // the first operation on the screen; nothing after that
+// The same without the cursor's hiding and placing, for a caller that places the cursor and
+// sets its shape right after; true when this was the first operation.
+bool take_screen();
 
 // console_writer.cpp
 void scroll_text_window();
