@@ -49,7 +49,8 @@ uint16_t stack_top();
 uint8_t* near_pointer(uint16_t offset);
 uint16_t near_offset(const void* pointer);
 
-// Clears the tool's uninitialised data (every object marked TOOL_STATE) to zero.
+// Clears the tool's uninitialised data (every object marked TOOL_STATE, platform/tool_state.h)
+// to zero.
 void clear_uninitialised_data();
 
 // The step address for a return address taken in the tool's own code: the code segment and the
@@ -275,10 +276,3 @@ namespace tool {
 [[noreturn]] void critical_error(uint8_t code, bool character_device);
 
 }  // namespace tool
-
-// Marks an object as part of the tool's uninitialised data, cleared at every start-up.
-#if defined(VORDAXIL_DOS)
-#define TOOL_STATE
-#else
-#define TOOL_STATE __attribute__((section("tool_state")))
-#endif
