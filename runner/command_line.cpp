@@ -27,7 +27,8 @@ void read_argument_text() {
     string_set(run_state.argument_text, tail, length);
 }
 
-// The name before the first "[" (blanked out of the argument text), the tag from it on.
+// The batch file name is the argument text before its first "[", the section tag the text from
+// that "[" on; each without its outer blanks.
 void split_argument_text() {
     RunState& run = run_state;
     uint16_t bracket = string_find_byte(run.argument_text, '[');
@@ -35,8 +36,7 @@ void split_argument_text() {
         string_substring(run.batch_file_name, run.argument_text, 1, static_cast<uint16_t>(bracket - 1));
     else
         string_clear(run.batch_file_name);
-    // With the name's characters blanked and outer blanks stripped, the tag is the text from the
-    // "[" on (or all of it), less its trailing blanks.
+    // With no name before the "[", or no "[" at all, the name is empty and the tag all the text.
     if (bracket > 1)
         string_substring(run.section_tag, run.argument_text, bracket, kMaxStringLength);
     else
