@@ -57,10 +57,24 @@ const char* call_name(Call call);
 // (DOS error, short write) or that reach a disk or device (critical error).
 bool call_can_fail(Call call);
 
+// What a call referred to when it was made, as DOS saw it then.
+struct CallTarget {
+    std::string file;     // handle calls: the handle's open file ("C:\\B.BAT") or device ("CON");
+                          // "" for a handle that is not open
+    uint8_t access = 0;   // handle calls: the access it was opened with (0 read, 1 write, 2 both:
+                          // a create's handle)
+    bool exists = false;  // open, create: the name names a file that exists
+    uint16_t block = 0;   // resize_block: the block's size in paragraphs, 0 for no block
+};
+
 struct CallRecord {
     Call call;
     uint32_t args[4];  // the call's numeric arguments in the order of machine.h
     std::string text;  // a name or the bytes handed over (file name, written bytes, program)
+    // Where in the tool the call was made: the return address into the tool, as its distance
+    // from a fixed anchor of this binary. The same call site has the same tag on every run.
+    uint32_t site = 0;
+    CallTarget target;
 };
 
 enum class FaultKind : uint8_t {

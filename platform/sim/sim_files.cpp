@@ -378,6 +378,21 @@ void close_all_handles() {
     }
 }
 
+void describe_handle(uint16_t handle, CallTarget& target) {
+    const OpenFile* f = open_file(handle);
+    if (!f) return;
+    target.file = f->kind == OpenKind::file ? std::string(1, static_cast<char>('A' + f->drive)) + ":\\" + f->path
+                                            : f->path;
+    target.access = f->access;
+}
+
+void describe_name(const std::string& name, CallTarget& target) {
+    Resolved r;
+    if (resolve_name(name, r) != 0 || r.device || r.wildcard) return;
+    auto it = m().drives[r.drive].nodes.find(r.path);
+    target.exists = it != m().drives[r.drive].nodes.end() && !it->second.folder;
+}
+
 uint8_t console_key() {
     Machine& s = m();
     if (!s.type_ahead.empty()) {
@@ -485,14 +500,14 @@ void Machine::stdin_from_file(const std::string& bytes) {
 namespace machine {
 
 DosResult dos_device_info(uint16_t handle) {
-    if (auto failed = sim::detail::injected_failure(sim::Call::device_info, handle)) return *failed;
+    if (auto failed = sim::detail::injected_failure(SIM_CALL_SITE, sim::Call::device_info, handle)) return *failed;
     OpenFile* f = open_file(handle);
     if (!f) return fail(machine::dos_error::invalid_handle);
     return {false, f->info};
 }
 
 DosResult dos_set_device_info(uint16_t handle, uint16_t info) {
-    if (auto failed = sim::detail::injected_failure(sim::Call::set_device_info, handle, info)) return *failed;
+    if (auto failed = sim::detail::injected_failure(SIM_CALL_SITE, sim::Call::set_device_info, handle, info)) return *failed;
     OpenFile* f = open_file(handle);
     if (!f) return fail(machine::dos_error::invalid_handle);
     // Only a device's low byte can be set, and DH must be 0.
@@ -503,7 +518,7 @@ DosResult dos_set_device_info(uint16_t handle, uint16_t info) {
 
 DosResult dos_create(const char* name, uint16_t attribute) {
     std::string text = text_of(name);
-    if (auto failed = sim::detail::injected_failure(sim::Call::create, attribute, 0, 0, 0, text.data(), text.size())) return *failed;
+    if (auto failed = sim::detail::injected_failure(SIM_CALL_SITE, sim::Call::create, attribute, 0, 0, 0, text.data(), text.size())) return *failed;
     Resolved r;
     if (uint16_t error = resolve_name(text, r)) return fail(error);
     if (r.device) return new_handle(device_open(*r.device, 2));
@@ -528,7 +543,7 @@ DosResult dos_create(const char* name, uint16_t attribute) {
 
 DosResult dos_open(const char* name, uint8_t access) {
     std::string text = text_of(name);
-    if (auto failed = sim::detail::injected_failure(sim::Call::open, access, 0, 0, 0, text.data(), text.size())) return *failed;
+    if (auto failed = sim::detail::injected_failure(SIM_CALL_SITE, sim::Call::open, access, 0, 0, 0, text.data(), text.size())) return *failed;
     uint8_t mode = access & 0x07;
     if (mode > 2 || (access & 0x08)) return fail(machine::dos_error::invalid_access);
     Resolved r;
@@ -546,7 +561,7 @@ DosResult dos_open(const char* name, uint8_t access) {
 }
 
 DosResult dos_close(uint16_t handle) {
-    if (auto failed = sim::detail::injected_failure(sim::Call::close, handle)) return *failed;
+    if (auto failed = sim::detail::injected_failure(SIM_CALL_SITE, sim::Call::close, handle)) return *failed;
     sim::Machine& s = m();
     OpenFile* f = open_file(handle);
     if (!f) return fail(machine::dos_error::invalid_handle);
@@ -556,7 +571,7 @@ DosResult dos_close(uint16_t handle) {
 }
 
 DosResult dos_read(uint16_t handle, void* buffer, uint16_t count) {
-    if (auto failed = sim::detail::injected_failure(sim::Call::read, handle, count)) return *failed;
+    if (auto failed = sim::detail::injected_failure(SIM_CALL_SITE, sim::Call::read, handle, count)) return *failed;
     OpenFile* f = open_file(handle);
     if (!f) return fail(machine::dos_error::invalid_handle);
     if (f->access == 1) return fail(machine::dos_error::access_denied);
@@ -572,7 +587,7 @@ DosResult dos_read(uint16_t handle, void* buffer, uint16_t count) {
 }
 
 DosResult dos_write(uint16_t handle, const void* buffer, uint16_t count) {
-    if (auto failed = sim::detail::injected_failure(sim::Call::write, handle, count, 0, 0, buffer, count)) return *failed;
+    if (auto failed = sim::detail::injected_failure(SIM_CALL_SITE, sim::Call::write, handle, count, 0, 0, buffer, count)) return *failed;
     OpenFile* f = open_file(handle);
     if (!f) return fail(machine::dos_error::invalid_handle);
     if (f->access == 0) return fail(machine::dos_error::access_denied);
@@ -588,7 +603,7 @@ DosResult dos_write(uint16_t handle, const void* buffer, uint16_t count) {
 }
 
 DosResult dos_seek(uint16_t handle, uint8_t method, int32_t offset) {
-    if (auto failed = sim::detail::injected_failure(sim::Call::seek, handle, method, static_cast<uint32_t>(offset))) return *failed;
+    if (auto failed = sim::detail::injected_failure(SIM_CALL_SITE, sim::Call::seek, handle, method, static_cast<uint32_t>(offset))) return *failed;
     OpenFile* f = open_file(handle);
     if (!f) return fail(machine::dos_error::invalid_handle);
     if (method > 2) return fail(machine::dos_error::invalid_function);
@@ -609,12 +624,12 @@ DosResult dos_seek(uint16_t handle, uint8_t method, int32_t offset) {
 }
 
 uint8_t dos_current_drive() {
-    sim::detail::begin_call(sim::Call::current_drive);
+    sim::detail::begin_call(SIM_CALL_SITE, sim::Call::current_drive);
     return m().current_drive;
 }
 
 DosResult dos_current_directory(uint8_t drive, char* buffer64) {
-    if (auto failed = sim::detail::injected_failure(sim::Call::current_directory, drive)) return *failed;
+    if (auto failed = sim::detail::injected_failure(SIM_CALL_SITE, sim::Call::current_directory, drive)) return *failed;
     sim::Machine& s = m();
     uint8_t index = drive == 0 ? s.current_drive : static_cast<uint8_t>(drive - 1);
     if (index >= 26 || !s.drives[index].exists) return fail(machine::dos_error::invalid_drive);
@@ -627,7 +642,7 @@ DosResult dos_current_directory(uint8_t drive, char* buffer64) {
 
 // 06h: through handle 1, wherever it leads.
 void dos_direct_output(uint8_t byte) {
-    sim::detail::begin_call(sim::Call::direct_output, byte, 0, 0, 0, &byte, 1);
+    sim::detail::begin_call(SIM_CALL_SITE, sim::Call::direct_output, byte, 0, 0, 0, &byte, 1);
     OpenFile* f = open_file(1);
     if (!f) return;
     uint16_t n = write_bytes(*f, &byte, 1);
@@ -638,7 +653,7 @@ void dos_direct_output(uint8_t byte) {
 // 0C07h: empties the type-ahead buffer when standard input is the console, then reads one key
 // through handle 0.
 uint8_t dos_flush_and_read_key() {
-    sim::detail::begin_call(sim::Call::flush_and_read_key);
+    sim::detail::begin_call(SIM_CALL_SITE, sim::Call::flush_and_read_key);
     sim::Machine& s = m();
     OpenFile* f = open_file(0);
     if (!f) sim::refuse("key read with standard input closed");

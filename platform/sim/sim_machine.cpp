@@ -70,12 +70,21 @@ Machine& machine() { return the_machine; }
 
 namespace detail {
 
-Fault* begin_call(Call call, uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3,
+Fault* begin_call(const void* site, Call call, uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3,
                   const void* text, size_t text_length) {
     Machine& m = the_machine;
     if (m.log_calls) {
-        CallRecord record{call, {a0, a1, a2, a3}, {}};
+        CallRecord record{call, {a0, a1, a2, a3}, {}, site_tag(site), {}};
         if (text) record.text.assign(static_cast<const char*>(text), text_length);
+        switch (call) {
+        case Call::device_info: case Call::set_device_info: case Call::close: case Call::read:
+        case Call::write: case Call::seek:
+            describe_handle(static_cast<uint16_t>(a0), record.target);
+            break;
+        case Call::open: case Call::create: describe_name(record.text, record.target); break;
+        case Call::resize_block: describe_block(static_cast<uint16_t>(a0), record.target); break;
+        default: break;
+        }
         m.log.push_back(std::move(record));
     }
     if (++m.calls >= m.call_bound && m.in_tool) {
@@ -102,9 +111,9 @@ namespace {
 Fault* last_fired = nullptr;  // the fault that fired for the call begun last, if any
 }  // namespace
 
-std::optional<machine::DosResult> injected_failure(Call call, uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3,
-                                                   const void* text, size_t text_length) {
-    Fault* fault = begin_call(call, a0, a1, a2, a3, text, text_length);
+std::optional<machine::DosResult> injected_failure(const void* site, Call call, uint32_t a0, uint32_t a1,
+                                                   uint32_t a2, uint32_t a3, const void* text, size_t text_length) {
+    Fault* fault = begin_call(site, call, a0, a1, a2, a3, text, text_length);
     last_fired = fault;
     if (!fault) return std::nullopt;
     if (fault->kind == FaultKind::critical_error) raise_critical(*fault);

@@ -73,6 +73,11 @@ namespace sim::detail {
 
 void reset_windows() { window_count = 0; }
 
+uint32_t site_tag(const void* return_address) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(return_address) -
+                                 reinterpret_cast<uintptr_t>(&code_anchor));
+}
+
 uint8_t* resolve(machine::FarPtr at) {
     if (at.segment == kDataSegment) {
         if (uint8_t* host = window_byte(at.offset)) return host;
@@ -135,9 +140,7 @@ void clear_uninitialised_data() {
 // from a fixed anchor in this binary to the return address. Stable for one build, different
 // for every call site (within 64 KB of code).
 FarPtr step_address(const void* return_address) {
-    uintptr_t distance = reinterpret_cast<uintptr_t>(return_address) -
-                         reinterpret_cast<uintptr_t>(&code_anchor);
-    return {static_cast<uint16_t>(distance), sim::kCodeSegment};
+    return {static_cast<uint16_t>(sim::detail::site_tag(return_address)), sim::kCodeSegment};
 }
 
 uint8_t peek8(FarPtr at) {
@@ -165,7 +168,7 @@ void poke16(FarPtr at, uint16_t value) {
 // Ports: the CGA status port toggles both retrace bits on every read, so that a wait for either
 // bit, set or clear, ends; the interrupt controller's mask is kept; other reads give FFh.
 uint8_t port_in(uint16_t port) {
-    sim::detail::begin_call(sim::Call::port_in, port);
+    sim::detail::begin_call(SIM_CALL_SITE, sim::Call::port_in, port);
     sim::Machine& m = sim::machine();
     if (port == 0x3DA) return (++m.retrace_reads & 1) ? 0x09 : 0x00;
     if (port == 0x21) return m.port_21;
@@ -173,19 +176,19 @@ uint8_t port_in(uint16_t port) {
 }
 
 void port_out(uint16_t port, uint8_t value) {
-    sim::detail::begin_call(sim::Call::port_out, port, value);
+    sim::detail::begin_call(SIM_CALL_SITE, sim::Call::port_out, port, value);
     sim::Machine& m = sim::machine();
     m.port_writes.push_back({port, value});
     if (port == 0x21) m.port_21 = value;
 }
 
 void interrupts_disable() {
-    sim::detail::begin_call(sim::Call::interrupts_disable);
+    sim::detail::begin_call(SIM_CALL_SITE, sim::Call::interrupts_disable);
     sim::machine().interrupts_enabled = false;
 }
 
 void interrupts_enable() {
-    sim::detail::begin_call(sim::Call::interrupts_enable);
+    sim::detail::begin_call(SIM_CALL_SITE, sim::Call::interrupts_enable);
     sim::machine().interrupts_enabled = true;
 }
 
