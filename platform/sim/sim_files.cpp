@@ -2,6 +2,7 @@
 // the console functions 06h and 0C07h that go through the standard handles.
 #include <string.h>
 
+#include "platform/hosted/dos_devices.h"
 #include "platform/machine.h"
 #include "platform/sim/sim.h"
 #include "platform/sim/sim_internal.h"
@@ -15,24 +16,24 @@ using machine::DosResult;
 
 Machine& m() { return sim::machine(); }
 
-struct Device {
-    const char* name;
-    OpenKind kind;
-    uint16_t info;
-};
-constexpr Device kDevices[] = {
-    {"CON", OpenKind::con, 0x80D3},  {"NUL", OpenKind::nul, 0x8084},
-    {"AUX", OpenKind::aux, 0x80A0},  {"COM1", OpenKind::aux, 0x80A0},
-    {"COM2", OpenKind::aux, 0x80A0}, {"PRN", OpenKind::prn, 0x80A0},
-    {"LPT1", OpenKind::prn, 0x80A0}, {"LPT2", OpenKind::prn, 0x80A0},
-    {"LPT3", OpenKind::prn, 0x80A0},
-};
+using hosted::Device;
+using hosted::DeviceKind;
+namespace device_info = hosted::device_info;
 
-const Device* find_device(const std::string& base) {
-    for (const Device& d : kDevices)
-        if (base == d.name) return &d;
-    return nullptr;
+const Device* find_device(const std::string& base) { return hosted::device_named(base.data(), base.size()); }
+
+OpenKind open_kind(DeviceKind kind) {
+    switch (kind) {
+    case DeviceKind::console: return OpenKind::con;
+    case DeviceKind::nul: return OpenKind::nul;
+    case DeviceKind::serial: return OpenKind::aux;
+    case DeviceKind::printer: return OpenKind::prn;
+    }
+    return OpenKind::con;
 }
+
+const Device& console = hosted::device_of_kind(DeviceKind::console);
+const Device& nul = hosted::device_of_kind(DeviceKind::nul);
 
 DosResult fail(uint16_t error, uint16_t extended = 0) {
     m().last_error = extended ? extended : error;
@@ -192,7 +193,7 @@ DosResult new_handle(const OpenFile& file) {
 
 OpenFile device_open(const Device& d, uint8_t access) {
     OpenFile f;
-    f.kind = d.kind;
+    f.kind = open_kind(d.kind);
     f.path = d.name;
     f.access = access;
     f.info = d.info;
@@ -206,7 +207,7 @@ OpenFile disk_open(const Resolved& r, uint8_t access) {
     f.path = r.path;
     f.access = access;
     // Bit 6: not written since opened.
-    f.info = static_cast<uint16_t>((m().dosbox.no_unwritten_bit ? 0 : 0x40) | r.drive);
+    f.info = static_cast<uint16_t>((m().dosbox.no_unwritten_bit ? 0 : device_info::unwritten) | r.drive);
     return f;
 }
 
@@ -258,7 +259,7 @@ uint16_t write_bytes(OpenFile& f, const uint8_t* bytes, uint16_t count) {
     if (!node) return 0;
     sim::Drive& drive = s.drives[f.drive];
     std::string& data = node->bytes;
-    f.info &= static_cast<uint16_t>(~0x40);
+    f.info &= static_cast<uint16_t>(~device_info::unwritten);
     if (count == 0) {
         // A count of 0 sets the file's size to the position.
         if (f.position > data.size()) {
@@ -350,13 +351,13 @@ void reset_files() {
     s.opens.clear();
     s.handles.fill(-1);
     // Handles 0 to 2 share the console; 3 is AUX, 4 PRN.
-    s.opens.push_back(device_open(kDevices[0], 2));
+    s.opens.push_back(device_open(console, 2));
     s.opens.back().references = 3;
     s.handles[0] = s.handles[1] = s.handles[2] = 0;
-    s.opens.push_back(device_open(kDevices[2], 2));
+    s.opens.push_back(device_open(hosted::device_of_kind(DeviceKind::serial), 2));
     s.opens.back().references = 1;
     s.handles[3] = 1;
-    s.opens.push_back(device_open(kDevices[5], 2));
+    s.opens.push_back(device_open(hosted::device_of_kind(DeviceKind::printer), 2));
     s.opens.back().references = 1;
     s.handles[4] = 2;
 }
@@ -470,8 +471,8 @@ int Machine::open_handles() const {
     return n;
 }
 
-void Machine::stdout_to_console() { set_handle(1, device_open(kDevices[0], 2)); }
-void Machine::stdout_to_nul() { set_handle(1, device_open(kDevices[1], 2)); }
+void Machine::stdout_to_console() { set_handle(1, device_open(console, 2)); }
+void Machine::stdout_to_nul() { set_handle(1, device_open(nul, 2)); }
 void Machine::stdout_to_file() {
     OpenFile f;
     f.kind = OpenKind::stdout_file;
@@ -481,8 +482,8 @@ void Machine::stdout_to_file() {
     stdout_bytes.clear();
     set_handle(1, f);
 }
-void Machine::stdin_to_console() { set_handle(0, device_open(kDevices[0], 2)); }
-void Machine::stdin_from_nul() { set_handle(0, device_open(kDevices[1], 2)); }
+void Machine::stdin_to_console() { set_handle(0, device_open(console, 2)); }
+void Machine::stdin_from_nul() { set_handle(0, device_open(nul, 2)); }
 void Machine::stdin_from_file(const std::string& bytes) {
     OpenFile f;
     f.kind = OpenKind::stdin_file;
@@ -511,8 +512,8 @@ DosResult dos_set_device_info(uint16_t handle, uint16_t info) {
     OpenFile* f = open_file(handle);
     if (!f) return fail(machine::dos_error::invalid_handle);
     // Only a device's low byte can be set, and DH must be 0.
-    if ((info & 0xFF00) || !(f->info & 0x80)) return fail(machine::dos_error::invalid_function);
-    f->info = static_cast<uint16_t>((f->info & 0xFF00) | (info & 0xFF) | 0x80);
+    if ((info & 0xFF00) || !(f->info & device_info::character_device)) return fail(machine::dos_error::invalid_function);
+    f->info = static_cast<uint16_t>((f->info & 0xFF00) | (info & 0xFF) | device_info::character_device);
     return {false, f->info};
 }
 

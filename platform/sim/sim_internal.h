@@ -38,8 +38,6 @@ std::optional<machine::DosResult> injected_failure(const void* site, Call call, 
                                                    size_t text_length = 0);
 // The bytes a write of `count` writes: fewer when a short write fired for it.
 uint16_t short_write_count(uint16_t count);
-// The call site's tag: the distance of a return address from a fixed anchor of this binary.
-uint32_t site_tag(const void* return_address);
 // What a logged call refers to (CallRecord::target), from the machine's state before the call:
 // the handle's open file, the block, whether a named file exists.
 void describe_handle(uint16_t handle, CallTarget& target);

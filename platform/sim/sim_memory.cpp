@@ -12,6 +12,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "platform/hosted/port_stubs.h"
 #include "platform/machine.h"
 #include "platform/sim/sim.h"
 #include "platform/sim/sim_internal.h"
@@ -64,19 +65,11 @@ uint8_t* window_byte(uint16_t offset) {
     return nullptr;
 }
 
-// An anchor in the tool's binary for step addresses (see step_address).
-__attribute__((noinline)) void code_anchor() { __asm__ volatile(""); }
-
 }  // namespace
 
 namespace sim::detail {
 
 void reset_windows() { window_count = 0; }
-
-uint32_t site_tag(const void* return_address) {
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(return_address) -
-                                 reinterpret_cast<uintptr_t>(&code_anchor));
-}
 
 uint8_t* resolve(machine::FarPtr at) {
     if (at.segment == kDataSegment) {
@@ -98,9 +91,6 @@ std::string string_at(machine::FarPtr at, size_t limit) {
 }  // namespace sim::detail
 
 namespace machine {
-
-uint16_t psp_segment() { return sim::kPspSegment; }
-uint16_t data_segment() { return sim::kDataSegment; }
 
 uint16_t stack_top() {
     uint32_t top = uint32_t(windows_end()) + 2048;
@@ -136,13 +126,6 @@ void clear_uninitialised_data() {
     if (size_t n = tool_state_size()) memset(__start_tool_state, 0, n);
 }
 
-// The step address: the tool's code segment, and as offset the low 16 bits of the distance
-// from a fixed anchor in this binary to the return address. Stable for one build, different
-// for every call site (within 64 KB of code).
-FarPtr step_address(const void* return_address) {
-    return {static_cast<uint16_t>(sim::detail::site_tag(return_address)), sim::kCodeSegment};
-}
-
 uint8_t peek8(FarPtr at) {
     sim::detail::count_step();
     return *sim::detail::resolve(at);
@@ -165,21 +148,18 @@ void poke16(FarPtr at, uint16_t value) {
     *sim::detail::resolve({uint16_t(at.offset + 1), at.segment}) = static_cast<uint8_t>(value >> 8);
 }
 
-// Ports: the CGA status port toggles both retrace bits on every read, so that a wait for either
-// bit, set or clear, ends; the interrupt controller's mask is kept; other reads give FFh.
+// Ports as on every host machine (platform/hosted/port_stubs.h), each access logged.
 uint8_t port_in(uint16_t port) {
     sim::detail::begin_call(SIM_CALL_SITE, sim::Call::port_in, port);
     sim::Machine& m = sim::machine();
-    if (port == 0x3DA) return (++m.retrace_reads & 1) ? 0x09 : 0x00;
-    if (port == 0x21) return m.port_21;
-    return 0xFF;
+    return hosted::port_read(port, m.port_21, m.retrace_reads);
 }
 
 void port_out(uint16_t port, uint8_t value) {
     sim::detail::begin_call(SIM_CALL_SITE, sim::Call::port_out, port, value);
     sim::Machine& m = sim::machine();
     m.port_writes.push_back({port, value});
-    if (port == 0x21) m.port_21 = value;
+    hosted::port_write(port, value, m.port_21);
 }
 
 void interrupts_disable() {
@@ -190,10 +170,6 @@ void interrupts_disable() {
 void interrupts_enable() {
     sim::detail::begin_call(SIM_CALL_SITE, sim::Call::interrupts_enable);
     sim::machine().interrupts_enabled = true;
-}
-
-FarPtr handler_address(Handler which) {
-    return {static_cast<uint16_t>(static_cast<uint16_t>(which) * 4), sim::kHandlerSegment};
 }
 
 }  // namespace machine

@@ -30,23 +30,25 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "platform/hosted/real_mode_layout.h"
+#include "platform/hosted/real_mode_memory.h"
 #include "platform/machine.h"
 
 namespace win32 {
 
-constexpr uint16_t kPspSegment = 0x1000;
-constexpr uint16_t kCodeSegment = 0x1010;  // only for step addresses
-constexpr uint16_t kDataSegment = 0x1100;
+// The host machines' layout (platform/hosted/real_mode_layout.h), and the environment block,
+// which is the Windows program's own.
+using hosted::kBiosDataSegment;
+using hosted::kColourSegment;
+using hosted::kDataSegment;
+using hosted::kMemoryTop;
+using hosted::kMonoSegment;
+using hosted::kPspSegment;
 constexpr uint16_t kEnvironmentSegment = 0x2200;
 constexpr uint16_t kEnvironmentLimit = 0x8000;  // DOS's own limit for an environment block
-constexpr uint16_t kMemoryTop = 0xA000;         // the top of "conventional memory"
-constexpr uint16_t kHandlerSegment = 0xF100;    // fake addresses of the tool's entries
-constexpr uint16_t kBiosVectorSegment = 0xF000; // where the vectors point before the tool runs
-constexpr uint16_t kBiosDataSegment = 0x0040;
-constexpr uint16_t kColourSegment = 0xB800;
-constexpr uint16_t kMonoSegment = 0xB000;
 
-// The fake real-mode memory, 1 MB, addressed as segment * 16 + offset.
+// The fake real-mode memory (platform/hosted/real_mode_memory.h).
+hosted::RealModeMemory real_mode();
 uint8_t* linear(machine::FarPtr at);
 
 // Set-up of the fake DOS before the tool's entry (win32_process.cpp, win32_files.cpp,
