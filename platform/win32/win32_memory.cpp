@@ -1,14 +1,15 @@
 // The program in memory on Win32: the fake real-mode memory, the data segment and its near
-// pointers, far stores that reach the console, vectors, ports, the interrupt flag, the entries.
+// pointers, far stores that reach the console, vectors, ports, the interrupt flag.
 //
 // The data segment is a 64 KB window of the fake memory at kDataSegment. The tool's own static
 // objects (its TOOL_STATE data, constant texts) live in the program image, not in that window;
 // an offset is given to each of them the first time near_offset sees it: windows of 1 KB each,
-// from 0100h up, each starting at the first address seen in it. near_pointer maps those offsets
+// from 0100h up (platform/hosted/host_object_windows.h). near_pointer maps those offsets
 // back, so an offset handed to "DOS" (a command tail in an exec block) finds the object again.
 // The stack sits above the windows and the string area above the stack, as in the DOS program.
 #include <string.h>
 
+#include "platform/hosted/host_object_windows.h"
 #include "platform/hosted/port_stubs.h"
 #include "platform/machine.h"
 #include "platform/win32/win32_internal.h"
@@ -16,24 +17,17 @@
 namespace {
 
 constexpr uint16_t kFirstWindow = 0x0100;
-constexpr uint16_t kWindowSize = 0x0400;
 constexpr size_t kWindowCount = 16;
 constexpr uint16_t kStackSize = 2048;
 constexpr uint16_t kPageSizeWindow = 0x8000;  // display memory the tool may reach: one page set
 
 uint8_t memory[hosted::kRealModeSize];
 
-const uint8_t* windows[kWindowCount];
-size_t window_count = 0;
+hosted::HostObjectWindows windows(kFirstWindow, kWindowCount);
 
 uint8_t* data_base() { return &memory[uint32_t(win32::kDataSegment) << 4]; }
 
-uint8_t* window_byte(uint16_t offset) {
-    if (offset < kFirstWindow) return nullptr;
-    size_t index = (offset - kFirstWindow) / kWindowSize;
-    if (index >= window_count) return nullptr;
-    return const_cast<uint8_t*>(windows[index]) + (offset - kFirstWindow) % kWindowSize;
-}
+uint8_t* window_byte(uint16_t offset) { return windows.byte(offset); }
 
 // The host byte behind a far address.
 uint8_t* resolve(machine::FarPtr at) {
@@ -81,7 +75,7 @@ uint8_t* linear(machine::FarPtr at) { return &real_mode().byte(at); }
 
 namespace machine {
 
-uint16_t stack_top() { return static_cast<uint16_t>(kFirstWindow + kWindowCount * kWindowSize + kStackSize); }
+uint16_t stack_top() { return static_cast<uint16_t>(windows.end() + kStackSize); }
 
 uint8_t* near_pointer(uint16_t offset) {
     if (uint8_t* host = window_byte(offset)) return host;
@@ -91,18 +85,15 @@ uint8_t* near_pointer(uint16_t offset) {
 uint16_t near_offset(const void* pointer) {
     const uint8_t* p = static_cast<const uint8_t*>(pointer);
     if (p >= data_base() && p < data_base() + 0x10000) return static_cast<uint16_t>(p - data_base());
-    for (size_t i = 0; i < window_count; ++i)
-        if (p >= windows[i] && p < windows[i] + kWindowSize)
-            return static_cast<uint16_t>(kFirstWindow + i * kWindowSize + (p - windows[i]));
-    if (window_count == kWindowCount) {
+    uint16_t offset = 0;
+    if (!windows.offset_of(p, offset)) {
         // More distinct objects than the windows hold: a fault of this platform, not the tool's.
         static const char kFull[] = "VORDAXIL: near_offset windows exhausted\r\n";
         DWORD written;
         WriteFile(GetStdHandle(STD_ERROR_HANDLE), kFull, sizeof kFull - 1, &written, nullptr);
         ExitProcess(255);
     }
-    windows[window_count] = p;
-    return static_cast<uint16_t>(kFirstWindow + window_count++ * kWindowSize);
+    return offset;
 }
 
 // The image is mapped fresh for every process, its uninitialised data zeroed by Windows; the
