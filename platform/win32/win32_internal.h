@@ -2,7 +2,10 @@
 //
 // The tool is DOS-shaped: it reads its command tail from a PSP, its environment from a segment,
 // writes cells into display memory and hands DOS far pointers. The Win32 platform keeps a fake
-// 1 MB real-mode memory for all of that and answers every DOS and BIOS call from Windows:
+// 1 MB real-mode memory for all of that and answers every DOS and BIOS call from Windows. What
+// it shares with the simulated machine (the memory and its layout, the windows onto host
+// objects, the PSP and environment builders, the devices, the ports, the step address, the
+// filename parse) is in platform/hosted/; the layout:
 //   segment 0000h   the vector table (values only: nothing ever jumps through it), and the
 //                   doubleword at 0000:0512h;
 //   segment 0040h   the BIOS data area, kept in step with the console (mode, columns, rows,
@@ -10,7 +13,8 @@
 //   segment 1000h   the PSP: top of memory at 02h, environment segment at 2Ch, the command tail
 //                   at 80h;
 //   segment 1100h   the data segment: near_pointer and near_offset over a 64 KB window, with the
-//                   tool's own static objects seen through small windows (win32_memory.cpp);
+//                   tool's own static objects seen through small windows
+//                   (platform/hosted/host_object_windows.h);
 //   segment 2200h   the environment block, built from the process environment;
 //   B800h, B000h    display memory: every store is also written to the console screen buffer;
 //   F000h:FFFEh     the model byte (FFh, a PC).
