@@ -18,6 +18,7 @@ constexpr uint16_t invalid_block = 9;
 constexpr uint16_t bad_format = 11;
 constexpr uint16_t invalid_access = 12;
 constexpr uint16_t invalid_drive = 15;
+constexpr uint16_t file_exists = 0x50;
 }  // namespace machine::dos_error
 
 // 59h: the extended error of the last failed call (DOS 3.0 and later). Below 20h it is the DOS
@@ -26,5 +27,6 @@ namespace machine::extended_error {
 constexpr uint16_t critical_base = 0x13;
 constexpr uint16_t sharing_violation = 0x20;
 constexpr uint16_t lock_violation = 0x21;
+constexpr uint16_t handle_disk_full = 0x27;
 constexpr uint16_t cannot_make_directory_entry = 0x52;
 }  // namespace machine::extended_error

@@ -2,8 +2,10 @@
 //
 // The core (runner/ and services/) reaches the machine only through this header. Each
 // implementation under platform/ (dos: the real thing; sim: a simulated DOS machine for the
-// host tests) defines every function declared here, and nothing in an implementation decides a
-// rule of the tool: it carries out the call and reports what the machine answered.
+// host tests; win32: the Windows console program) defines every function declared here, and
+// nothing in an implementation decides a rule of the tool: it carries out the call and reports
+// what the machine answered. sim and win32 play DOS on a host and share what that takes in
+// platform/hosted/ (the fake real-mode memory, the PSP and environment, the devices, ...).
 //
 // Register comments name the real interface each call stands for. A DOS call that fails
 // returns with carry set and the DOS error in AX; that is DosResult::failed and ::value.
@@ -49,7 +51,8 @@ uint16_t stack_top();
 uint8_t* near_pointer(uint16_t offset);
 uint16_t near_offset(const void* pointer);
 
-// Clears the tool's uninitialised data (every object marked TOOL_STATE) to zero.
+// Clears the tool's uninitialised data (every object marked TOOL_STATE, platform/tool_state.h)
+// to zero.
 void clear_uninitialised_data();
 
 // The step address for a return address taken in the tool's own code: the code segment and the
@@ -275,10 +278,3 @@ namespace tool {
 [[noreturn]] void critical_error(uint8_t code, bool character_device);
 
 }  // namespace tool
-
-// Marks an object as part of the tool's uninitialised data, cleared at every start-up.
-#if defined(VORDAXIL_DOS)
-#define TOOL_STATE
-#else
-#define TOOL_STATE __attribute__((section("tool_state")))
-#endif

@@ -1,47 +1,34 @@
 #include "runner/command_line.h"
 
-#include "platform/machine.h"
 #include "runner/run_state.h"
 #include "runner/usage_screen.h"
 #include "services/errors/raise_error.h"
-#include "services/startup/program_state.h"
+#include "services/startup/argument_text.h"
 #include "services/startup/system_rules.h"
 #include "services/strings/bytes.h"
 
 namespace {
 
-// The command tail area: offsets 81h to FFh of the program segment prefix, 127 bytes with the
-// closing carriage return, so at most 126 characters. Reading never goes past them: a tail
-// without its carriage return ends at offset FEh.
-constexpr uint16_t kTailStart = 0x81;
-constexpr uint16_t kTailEnd = 0xFF;
-
-// From the command tail; on Windows from the arguments Windows split and unquoted by its own
-// rules. Either text is taken from its first non-blank, upper-cased.
+// The argument text: what the program was started with, from its first non-blank, upper-cased.
 void read_argument_text() {
+    uint8_t tail[kCommandTailLimit];
+    ArgumentBytes given = read_argument_bytes(tail);
+    uint16_t at = 0;
+    while (at < given.length && given.bytes[at] == ' ') ++at;
+    uint16_t length = static_cast<uint16_t>(given.length - at);
     if constexpr (kRules.system_argument_text) {
-        uint16_t length = 0;
-        const uint8_t* text = machine::windows_argument_text(&length);
-        uint16_t at = 0;
-        while (at < length && text[at] == ' ') ++at;
-        if (length - at > kMaxStringLength) raise_error(error::illegal_function_call);
-        string_set(run_state.argument_text, text + at, static_cast<uint16_t>(length - at));
+        if (length > kMaxStringLength) raise_error(error::illegal_function_call);
+        string_set(run_state.argument_text, given.bytes + at, length);
         string_upper(run_state.argument_text, run_state.argument_text);
         return;
     }
-    uint8_t text[kTailEnd - kTailStart];
-    uint16_t length = 0;
-    uint16_t at = kTailStart;
-    while (at < kTailEnd && machine::peek8({at, program.psp_segment}) == ' ') ++at;
-    for (; at < kTailEnd; ++at) {
-        uint8_t byte = machine::peek8({at, program.psp_segment});
-        if (byte == 0x0D || byte == 0x00) break;
-        text[length++] = upper_byte(byte);
-    }
-    string_set(run_state.argument_text, text, length);
+    // The command tail lies in `tail`: upper-cased where it lies, moved to its start.
+    for (uint16_t i = 0; i < length; ++i) tail[i] = upper_byte(tail[at + i]);
+    string_set(run_state.argument_text, tail, length);
 }
 
-// The name before the first "[" (blanked out of the argument text), the tag from it on.
+// The batch file name is the argument text before its first "[", the section tag the text from
+// that "[" on; each without its outer blanks.
 void split_argument_text() {
     RunState& run = run_state;
     uint16_t bracket = string_find_byte(run.argument_text, '[');
@@ -49,8 +36,7 @@ void split_argument_text() {
         string_substring(run.batch_file_name, run.argument_text, 1, static_cast<uint16_t>(bracket - 1));
     else
         string_clear(run.batch_file_name);
-    // With the name's characters blanked and outer blanks stripped, the tag is the text from the
-    // "[" on (or all of it), less its trailing blanks.
+    // With no name before the "[", or no "[" at all, the name is empty and the tag all the text.
     if (bracket > 1)
         string_substring(run.section_tag, run.argument_text, bracket, kMaxStringLength);
     else

@@ -1,7 +1,13 @@
 // The one record of the runner's values for its single run.
 #pragma once
 
+#include <stdint.h>
+
 #include "services/strings/string_value.h"
+
+// The runner's text channels: the batch file read, the script file written.
+constexpr uint16_t kBatchChannel = 201;
+constexpr uint16_t kScriptChannel = 202;
 
 struct RunState {
     StringValue argument_text;

@@ -1,5 +1,6 @@
 #include "runner/runner.h"
 
+#include "platform/tool_state.h"
 #include "runner/command_line.h"
 #include "platform/machine.h"
 #include "runner/run_state.h"

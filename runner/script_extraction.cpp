@@ -1,7 +1,8 @@
 #include "runner/script_extraction.h"
 
-#include "runner/normalised_line.h"
 #include "platform/machine.h"
+#include "platform/tool_state.h"
+#include "runner/normalised_line.h"
 #include "runner/run_state.h"
 #include "runner/section_lookup.h"
 #include "services/files/text_channels.h"

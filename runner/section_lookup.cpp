@@ -1,6 +1,7 @@
 #include "runner/section_lookup.h"
 
 #include "platform/machine.h"
+#include "platform/tool_state.h"
 #include "runner/normalised_line.h"
 #include "runner/run_state.h"
 #include "services/files/text_channels.h"

@@ -6,7 +6,3 @@
 // Opens the batch file as channel 201, finds the tag line and sets the interpreter command and
 // the options value. Where the section or a header line is missing, ends quietly.
 void find_section();
-
-// The runner's channels.
-constexpr uint16_t kBatchChannel = 201;
-constexpr uint16_t kScriptChannel = 202;

@@ -22,22 +22,25 @@
 #include <string>
 #include <vector>
 
+#include "platform/hosted/port_stubs.h"
+#include "platform/hosted/real_mode_layout.h"
+#include "platform/hosted/real_mode_memory.h"
 #include "platform/machine.h"
 
 namespace sim {
 
 // --- layout of the tool in memory ------------------------------------------------------------
 
+// The host machines' layout (platform/hosted/real_mode_layout.h); the environment block below the
+// PSP is the simulated machine's own.
 constexpr uint16_t kEnvironmentSegment = 0x0F00;  // its block runs up to the PSP's arena header
 constexpr uint16_t kEnvironmentParagraphs = 0x00FF;
-constexpr uint16_t kPspSegment = 0x1000;
-constexpr uint16_t kCodeSegment = 0x1010;
-constexpr uint16_t kDataSegment = 0x1100;
-constexpr uint16_t kMemoryTop = 0xA000;  // end of conventional memory at load
-// The fake addresses of the tool's interrupt entries: F100h:0000h + 4 * Handler.
-constexpr uint16_t kHandlerSegment = 0xF100;
-// Where the BIOS and DOS vectors point before the tool runs: F000h:(4 * number).
-constexpr uint16_t kBiosVectorSegment = 0xF000;
+constexpr uint16_t kPspSegment = hosted::kPspSegment;
+constexpr uint16_t kCodeSegment = hosted::kCodeSegment;
+constexpr uint16_t kDataSegment = hosted::kDataSegment;
+constexpr uint16_t kMemoryTop = hosted::kMemoryTop;
+constexpr uint16_t kHandlerSegment = hosted::kHandlerSegment;
+constexpr uint16_t kBiosVectorSegment = hosted::kBiosVectorSegment;
 
 // --- calls, the call log and fault injection -------------------------------------------------
 
@@ -57,10 +60,24 @@ const char* call_name(Call call);
 // (DOS error, short write) or that reach a disk or device (critical error).
 bool call_can_fail(Call call);
 
+// What a call referred to when it was made, as DOS saw it then.
+struct CallTarget {
+    std::string file;     // handle calls: the handle's open file ("C:\\B.BAT") or device ("CON");
+                          // "" for a handle that is not open
+    uint8_t access = 0;   // handle calls: the access it was opened with (0 read, 1 write, 2 both:
+                          // a create's handle)
+    bool exists = false;  // open, create: the name names a file that exists
+    uint16_t block = 0;   // resize_block: the block's size in paragraphs, 0 for no block
+};
+
 struct CallRecord {
     Call call;
     uint32_t args[4];  // the call's numeric arguments in the order of machine.h
     std::string text;  // a name or the bytes handed over (file name, written bytes, program)
+    // Where in the tool the call was made: the return address into the tool, as its distance
+    // from a fixed anchor of this binary. The same call site has the same tag on every run.
+    uint32_t site = 0;
+    CallTarget target;
 };
 
 enum class FaultKind : uint8_t {
@@ -186,6 +203,7 @@ struct RunResult {
 struct Machine {
     // Memory: 1 MB, addressed as segment * 16 + offset, wrapping at 1 MB.
     std::vector<uint8_t> memory;
+    hosted::RealModeMemory real_mode() const { return hosted::RealModeMemory(const_cast<uint8_t*>(memory.data())); }
 
     // DOS.
     machine::DosVersion version{5, 0};
@@ -233,7 +251,7 @@ struct Machine {
     uint16_t equipment = 0x0020;  // int 11h: 80-column colour, no coprocessor
     uint32_t beeps = 0;
     std::vector<uint16_t> drawn;  // characters drawn by 09h in a graphics mode, rows x columns
-    uint8_t port_21 = 0xB8;       // interrupt controller mask
+    uint8_t port_21 = hosted::kPicMaskAtLoad;  // interrupt controller mask
     std::vector<std::pair<uint16_t, uint8_t>> port_writes;  // (port, value), with port_21 too
     uint32_t retrace_reads = 0;   // reads of 3DAh
 

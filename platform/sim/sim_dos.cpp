@@ -53,6 +53,11 @@ machine::ResizeResult resize(Machine& m, uint16_t segment, uint16_t paragraphs) 
     return {false, 0, 0};
 }
 
+void describe_block(uint16_t segment, CallTarget& target) {
+    int index = find_block(machine(), segment);
+    target.block = index < 0 ? 0 : machine().arena[index].paragraphs;
+}
+
 // Largest free block, in paragraphs (48h with BX=FFFFh).
 uint16_t largest_free(const Machine& m) {
     uint16_t largest = 0;
@@ -74,35 +79,35 @@ void restore_psp_vectors(Machine& m, uint16_t psp) {
 namespace machine {
 
 DosVersion dos_version() {
-    sim::detail::begin_call(sim::Call::dos_version);
+    sim::detail::begin_call(SIM_CALL_SITE, sim::Call::dos_version);
     return sim::machine().version;
 }
 
 FarPtr dos_get_vector(uint8_t number) {
-    sim::detail::begin_call(sim::Call::get_vector, number);
+    sim::detail::begin_call(SIM_CALL_SITE, sim::Call::get_vector, number);
     return sim::machine().vector(number);
 }
 
 void dos_set_vector(uint8_t number, FarPtr handler) {
-    sim::detail::begin_call(sim::Call::set_vector, number, handler.segment, handler.offset);
+    sim::detail::begin_call(SIM_CALL_SITE, sim::Call::set_vector, number, handler.segment, handler.offset);
     sim::Machine& m = sim::machine();
     m.vector_changes.push_back({number, m.vector(number), handler, m.interrupts_enabled});
     m.set_vector(number, handler);
 }
 
 uint8_t dos_get_break() {
-    sim::detail::begin_call(sim::Call::get_break);
+    sim::detail::begin_call(SIM_CALL_SITE, sim::Call::get_break);
     return sim::machine().break_state;
 }
 
 void dos_set_break(uint8_t state) {
-    sim::detail::begin_call(sim::Call::set_break, state);
+    sim::detail::begin_call(SIM_CALL_SITE, sim::Call::set_break, state);
     sim::machine().break_state = state ? 1 : 0;
 }
 
 ResizeResult dos_resize_block(uint16_t segment, uint16_t paragraphs) {
     sim::Machine& m = sim::machine();
-    if (auto failed = sim::detail::injected_failure(sim::Call::resize_block, segment, paragraphs))
+    if (auto failed = sim::detail::injected_failure(SIM_CALL_SITE, sim::Call::resize_block, segment, paragraphs))
         return {true, failed->value, sim::detail::largest_free(m)};
     ResizeResult r = sim::detail::resize(m, segment, paragraphs);
     // DOS keeps the top-of-memory word of the PSP as loaded; the tool sets it itself.
@@ -110,7 +115,7 @@ ResizeResult dos_resize_block(uint16_t segment, uint16_t paragraphs) {
 }
 
 uint16_t dos_extended_error() {
-    sim::detail::begin_call(sim::Call::extended_error);
+    sim::detail::begin_call(SIM_CALL_SITE, sim::Call::extended_error);
     sim::Machine& m = sim::machine();
     // Before DOS 3.0 the function does not exist, and DOS answers AL=0.
     if (m.version.major < 3) return 0;
@@ -118,12 +123,12 @@ uint16_t dos_extended_error() {
 }
 
 void dos_disk_reset() {
-    sim::detail::begin_call(sim::Call::disk_reset);
+    sim::detail::begin_call(SIM_CALL_SITE, sim::Call::disk_reset);
     ++sim::machine().disk_resets;
 }
 
 [[noreturn]] void dos_terminate(uint8_t exit_code) {
-    sim::detail::begin_call(sim::Call::terminate, exit_code);
+    sim::detail::begin_call(SIM_CALL_SITE, sim::Call::terminate, exit_code);
     sim::Machine& m = sim::machine();
     sim::detail::restore_psp_vectors(m, sim::kPspSegment);
     sim::detail::close_all_handles();
@@ -132,7 +137,7 @@ void dos_disk_reset() {
 }
 
 [[noreturn]] void dos1_terminate() {
-    sim::detail::begin_call(sim::Call::dos1_terminate);
+    sim::detail::begin_call(SIM_CALL_SITE, sim::Call::dos1_terminate);
     sim::Machine& m = sim::machine();
     sim::detail::restore_psp_vectors(m, sim::kPspSegment);
     sim::detail::close_all_handles();
@@ -140,7 +145,7 @@ void dos_disk_reset() {
 }
 
 uint16_t bios_equipment_list() {
-    sim::detail::begin_call(sim::Call::equipment_list);
+    sim::detail::begin_call(SIM_CALL_SITE, sim::Call::equipment_list);
     return sim::machine().equipment;
 }
 

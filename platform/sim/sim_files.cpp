@@ -2,6 +2,7 @@
 // the console functions 06h and 0C07h that go through the standard handles.
 #include <string.h>
 
+#include "platform/hosted/dos_devices.h"
 #include "platform/machine.h"
 #include "platform/sim/sim.h"
 #include "platform/sim/sim_internal.h"
@@ -15,24 +16,24 @@ using machine::DosResult;
 
 Machine& m() { return sim::machine(); }
 
-struct Device {
-    const char* name;
-    OpenKind kind;
-    uint16_t info;
-};
-constexpr Device kDevices[] = {
-    {"CON", OpenKind::con, 0x80D3},  {"NUL", OpenKind::nul, 0x8084},
-    {"AUX", OpenKind::aux, 0x80A0},  {"COM1", OpenKind::aux, 0x80A0},
-    {"COM2", OpenKind::aux, 0x80A0}, {"PRN", OpenKind::prn, 0x80A0},
-    {"LPT1", OpenKind::prn, 0x80A0}, {"LPT2", OpenKind::prn, 0x80A0},
-    {"LPT3", OpenKind::prn, 0x80A0},
-};
+using hosted::Device;
+using hosted::DeviceKind;
+namespace device_info = hosted::device_info;
 
-const Device* find_device(const std::string& base) {
-    for (const Device& d : kDevices)
-        if (base == d.name) return &d;
-    return nullptr;
+const Device* find_device(const std::string& base) { return hosted::device_named(base.data(), base.size()); }
+
+OpenKind open_kind(DeviceKind kind) {
+    switch (kind) {
+    case DeviceKind::console: return OpenKind::con;
+    case DeviceKind::nul: return OpenKind::nul;
+    case DeviceKind::serial: return OpenKind::aux;
+    case DeviceKind::printer: return OpenKind::prn;
+    }
+    return OpenKind::con;
 }
+
+const Device& console = hosted::device_of_kind(DeviceKind::console);
+const Device& nul = hosted::device_of_kind(DeviceKind::nul);
 
 DosResult fail(uint16_t error, uint16_t extended = 0) {
     m().last_error = extended ? extended : error;
@@ -192,7 +193,7 @@ DosResult new_handle(const OpenFile& file) {
 
 OpenFile device_open(const Device& d, uint8_t access) {
     OpenFile f;
-    f.kind = d.kind;
+    f.kind = open_kind(d.kind);
     f.path = d.name;
     f.access = access;
     f.info = d.info;
@@ -206,7 +207,7 @@ OpenFile disk_open(const Resolved& r, uint8_t access) {
     f.path = r.path;
     f.access = access;
     // Bit 6: not written since opened.
-    f.info = static_cast<uint16_t>((m().dosbox.no_unwritten_bit ? 0 : 0x40) | r.drive);
+    f.info = static_cast<uint16_t>((m().dosbox.no_unwritten_bit ? 0 : device_info::unwritten) | r.drive);
     return f;
 }
 
@@ -258,7 +259,7 @@ uint16_t write_bytes(OpenFile& f, const uint8_t* bytes, uint16_t count) {
     if (!node) return 0;
     sim::Drive& drive = s.drives[f.drive];
     std::string& data = node->bytes;
-    f.info &= static_cast<uint16_t>(~0x40);
+    f.info &= static_cast<uint16_t>(~device_info::unwritten);
     if (count == 0) {
         // A count of 0 sets the file's size to the position.
         if (f.position > data.size()) {
@@ -350,13 +351,13 @@ void reset_files() {
     s.opens.clear();
     s.handles.fill(-1);
     // Handles 0 to 2 share the console; 3 is AUX, 4 PRN.
-    s.opens.push_back(device_open(kDevices[0], 2));
+    s.opens.push_back(device_open(console, 2));
     s.opens.back().references = 3;
     s.handles[0] = s.handles[1] = s.handles[2] = 0;
-    s.opens.push_back(device_open(kDevices[2], 2));
+    s.opens.push_back(device_open(hosted::device_of_kind(DeviceKind::serial), 2));
     s.opens.back().references = 1;
     s.handles[3] = 1;
-    s.opens.push_back(device_open(kDevices[5], 2));
+    s.opens.push_back(device_open(hosted::device_of_kind(DeviceKind::printer), 2));
     s.opens.back().references = 1;
     s.handles[4] = 2;
 }
@@ -376,6 +377,21 @@ void close_all_handles() {
         if (h >= 0) --s.opens[h].references;
         h = -1;
     }
+}
+
+void describe_handle(uint16_t handle, CallTarget& target) {
+    const OpenFile* f = open_file(handle);
+    if (!f) return;
+    target.file = f->kind == OpenKind::file ? std::string(1, static_cast<char>('A' + f->drive)) + ":\\" + f->path
+                                            : f->path;
+    target.access = f->access;
+}
+
+void describe_name(const std::string& name, CallTarget& target) {
+    Resolved r;
+    if (resolve_name(name, r) != 0 || r.device || r.wildcard) return;
+    auto it = m().drives[r.drive].nodes.find(r.path);
+    target.exists = it != m().drives[r.drive].nodes.end() && !it->second.folder;
 }
 
 uint8_t console_key() {
@@ -455,8 +471,8 @@ int Machine::open_handles() const {
     return n;
 }
 
-void Machine::stdout_to_console() { set_handle(1, device_open(kDevices[0], 2)); }
-void Machine::stdout_to_nul() { set_handle(1, device_open(kDevices[1], 2)); }
+void Machine::stdout_to_console() { set_handle(1, device_open(console, 2)); }
+void Machine::stdout_to_nul() { set_handle(1, device_open(nul, 2)); }
 void Machine::stdout_to_file() {
     OpenFile f;
     f.kind = OpenKind::stdout_file;
@@ -466,8 +482,8 @@ void Machine::stdout_to_file() {
     stdout_bytes.clear();
     set_handle(1, f);
 }
-void Machine::stdin_to_console() { set_handle(0, device_open(kDevices[0], 2)); }
-void Machine::stdin_from_nul() { set_handle(0, device_open(kDevices[1], 2)); }
+void Machine::stdin_to_console() { set_handle(0, device_open(console, 2)); }
+void Machine::stdin_from_nul() { set_handle(0, device_open(nul, 2)); }
 void Machine::stdin_from_file(const std::string& bytes) {
     OpenFile f;
     f.kind = OpenKind::stdin_file;
@@ -485,25 +501,25 @@ void Machine::stdin_from_file(const std::string& bytes) {
 namespace machine {
 
 DosResult dos_device_info(uint16_t handle) {
-    if (auto failed = sim::detail::injected_failure(sim::Call::device_info, handle)) return *failed;
+    if (auto failed = sim::detail::injected_failure(SIM_CALL_SITE, sim::Call::device_info, handle)) return *failed;
     OpenFile* f = open_file(handle);
     if (!f) return fail(machine::dos_error::invalid_handle);
     return {false, f->info};
 }
 
 DosResult dos_set_device_info(uint16_t handle, uint16_t info) {
-    if (auto failed = sim::detail::injected_failure(sim::Call::set_device_info, handle, info)) return *failed;
+    if (auto failed = sim::detail::injected_failure(SIM_CALL_SITE, sim::Call::set_device_info, handle, info)) return *failed;
     OpenFile* f = open_file(handle);
     if (!f) return fail(machine::dos_error::invalid_handle);
     // Only a device's low byte can be set, and DH must be 0.
-    if ((info & 0xFF00) || !(f->info & 0x80)) return fail(machine::dos_error::invalid_function);
-    f->info = static_cast<uint16_t>((f->info & 0xFF00) | (info & 0xFF) | 0x80);
+    if ((info & 0xFF00) || !(f->info & device_info::character_device)) return fail(machine::dos_error::invalid_function);
+    f->info = static_cast<uint16_t>((f->info & 0xFF00) | (info & 0xFF) | device_info::character_device);
     return {false, f->info};
 }
 
 DosResult dos_create(const char* name, uint16_t attribute) {
     std::string text = text_of(name);
-    if (auto failed = sim::detail::injected_failure(sim::Call::create, attribute, 0, 0, 0, text.data(), text.size())) return *failed;
+    if (auto failed = sim::detail::injected_failure(SIM_CALL_SITE, sim::Call::create, attribute, 0, 0, 0, text.data(), text.size())) return *failed;
     Resolved r;
     if (uint16_t error = resolve_name(text, r)) return fail(error);
     if (r.device) return new_handle(device_open(*r.device, 2));
@@ -528,7 +544,7 @@ DosResult dos_create(const char* name, uint16_t attribute) {
 
 DosResult dos_open(const char* name, uint8_t access) {
     std::string text = text_of(name);
-    if (auto failed = sim::detail::injected_failure(sim::Call::open, access, 0, 0, 0, text.data(), text.size())) return *failed;
+    if (auto failed = sim::detail::injected_failure(SIM_CALL_SITE, sim::Call::open, access, 0, 0, 0, text.data(), text.size())) return *failed;
     uint8_t mode = access & 0x07;
     if (mode > 2 || (access & 0x08)) return fail(machine::dos_error::invalid_access);
     Resolved r;
@@ -546,7 +562,7 @@ DosResult dos_open(const char* name, uint8_t access) {
 }
 
 DosResult dos_close(uint16_t handle) {
-    if (auto failed = sim::detail::injected_failure(sim::Call::close, handle)) return *failed;
+    if (auto failed = sim::detail::injected_failure(SIM_CALL_SITE, sim::Call::close, handle)) return *failed;
     sim::Machine& s = m();
     OpenFile* f = open_file(handle);
     if (!f) return fail(machine::dos_error::invalid_handle);
@@ -556,7 +572,7 @@ DosResult dos_close(uint16_t handle) {
 }
 
 DosResult dos_read(uint16_t handle, void* buffer, uint16_t count) {
-    if (auto failed = sim::detail::injected_failure(sim::Call::read, handle, count)) return *failed;
+    if (auto failed = sim::detail::injected_failure(SIM_CALL_SITE, sim::Call::read, handle, count)) return *failed;
     OpenFile* f = open_file(handle);
     if (!f) return fail(machine::dos_error::invalid_handle);
     if (f->access == 1) return fail(machine::dos_error::access_denied);
@@ -572,7 +588,7 @@ DosResult dos_read(uint16_t handle, void* buffer, uint16_t count) {
 }
 
 DosResult dos_write(uint16_t handle, const void* buffer, uint16_t count) {
-    if (auto failed = sim::detail::injected_failure(sim::Call::write, handle, count, 0, 0, buffer, count)) return *failed;
+    if (auto failed = sim::detail::injected_failure(SIM_CALL_SITE, sim::Call::write, handle, count, 0, 0, buffer, count)) return *failed;
     OpenFile* f = open_file(handle);
     if (!f) return fail(machine::dos_error::invalid_handle);
     if (f->access == 0) return fail(machine::dos_error::access_denied);
@@ -588,7 +604,7 @@ DosResult dos_write(uint16_t handle, const void* buffer, uint16_t count) {
 }
 
 DosResult dos_seek(uint16_t handle, uint8_t method, int32_t offset) {
-    if (auto failed = sim::detail::injected_failure(sim::Call::seek, handle, method, static_cast<uint32_t>(offset))) return *failed;
+    if (auto failed = sim::detail::injected_failure(SIM_CALL_SITE, sim::Call::seek, handle, method, static_cast<uint32_t>(offset))) return *failed;
     OpenFile* f = open_file(handle);
     if (!f) return fail(machine::dos_error::invalid_handle);
     if (method > 2) return fail(machine::dos_error::invalid_function);
@@ -609,12 +625,12 @@ DosResult dos_seek(uint16_t handle, uint8_t method, int32_t offset) {
 }
 
 uint8_t dos_current_drive() {
-    sim::detail::begin_call(sim::Call::current_drive);
+    sim::detail::begin_call(SIM_CALL_SITE, sim::Call::current_drive);
     return m().current_drive;
 }
 
 DosResult dos_current_directory(uint8_t drive, char* buffer64) {
-    if (auto failed = sim::detail::injected_failure(sim::Call::current_directory, drive)) return *failed;
+    if (auto failed = sim::detail::injected_failure(SIM_CALL_SITE, sim::Call::current_directory, drive)) return *failed;
     sim::Machine& s = m();
     uint8_t index = drive == 0 ? s.current_drive : static_cast<uint8_t>(drive - 1);
     if (index >= 26 || !s.drives[index].exists) return fail(machine::dos_error::invalid_drive);
@@ -627,7 +643,7 @@ DosResult dos_current_directory(uint8_t drive, char* buffer64) {
 
 // 06h: through handle 1, wherever it leads.
 void dos_direct_output(uint8_t byte) {
-    sim::detail::begin_call(sim::Call::direct_output, byte, 0, 0, 0, &byte, 1);
+    sim::detail::begin_call(SIM_CALL_SITE, sim::Call::direct_output, byte, 0, 0, 0, &byte, 1);
     OpenFile* f = open_file(1);
     if (!f) return;
     uint16_t n = write_bytes(*f, &byte, 1);
@@ -638,7 +654,7 @@ void dos_direct_output(uint8_t byte) {
 // 0C07h: empties the type-ahead buffer when standard input is the console, then reads one key
 // through handle 0.
 uint8_t dos_flush_and_read_key() {
-    sim::detail::begin_call(sim::Call::flush_and_read_key);
+    sim::detail::begin_call(SIM_CALL_SITE, sim::Call::flush_and_read_key);
     sim::Machine& s = m();
     OpenFile* f = open_file(0);
     if (!f) sim::refuse("key read with standard input closed");

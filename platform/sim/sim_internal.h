@@ -16,23 +16,33 @@ namespace sim {
 
 }  // namespace sim
 
+// The call site in the tool of the machine function this stands in: its return address. Each
+// logged machine function hands it to begin_call or injected_failure, which record it.
+#define SIM_CALL_SITE __builtin_return_address(0)
+
 namespace sim::detail {
 
-// Every logged call starts here: it is logged, counted against the bound, and checked against
-// the faults. Returns the fault to inject into this call, or null.
-Fault* begin_call(Call call, uint32_t a0 = 0, uint32_t a1 = 0, uint32_t a2 = 0, uint32_t a3 = 0,
+// Every logged call starts here: it is logged with its call site and what it refers to, counted
+// against the bound, and checked against the faults. Returns the fault to inject into this call,
+// or null.
+Fault* begin_call(const void* site, Call call, uint32_t a0 = 0, uint32_t a1 = 0, uint32_t a2 = 0, uint32_t a3 = 0,
                   const void* text = nullptr, size_t text_length = 0);
 // The fault hook at the top of every call that can fail, in one line:
-//   if (auto failed = injected_failure(call, ...)) return *failed;
+//   if (auto failed = injected_failure(SIM_CALL_SITE, call, ...)) return *failed;
 // The call is begun (above); a fault that fires for it takes effect at once: a critical error is
 // raised and never returns, a DOS error comes back as the call's failure, with the extended
 // error set, before the call does anything. A short write fails nothing: the write takes its
 // count from short_write_count.
-std::optional<machine::DosResult> injected_failure(Call call, uint32_t a0 = 0, uint32_t a1 = 0, uint32_t a2 = 0,
+std::optional<machine::DosResult> injected_failure(const void* site, Call call, uint32_t a0 = 0, uint32_t a1 = 0, uint32_t a2 = 0,
                                                    uint32_t a3 = 0, const void* text = nullptr,
                                                    size_t text_length = 0);
 // The bytes a write of `count` writes: fewer when a short write fired for it.
 uint16_t short_write_count(uint16_t count);
+// What a logged call refers to (CallRecord::target), from the machine's state before the call:
+// the handle's open file, the block, whether a named file exists.
+void describe_handle(uint16_t handle, CallTarget& target);
+void describe_block(uint16_t segment, CallTarget& target);
+void describe_name(const std::string& name, CallTarget& target);
 // Memory accesses: counted against the step bound only.
 void count_step();
 

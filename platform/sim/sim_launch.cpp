@@ -162,7 +162,7 @@ namespace machine {
 
 ParseResult dos_parse_filename(const uint8_t* text, uint8_t* fcb, uint8_t option) {
     size_t length = strnlen(reinterpret_cast<const char*>(text), 128);
-    sim::detail::begin_call(sim::Call::parse_filename, option, 0, 0, 0, text, length);
+    sim::detail::begin_call(SIM_CALL_SITE, sim::Call::parse_filename, option, 0, 0, 0, text, length);
     return hosted::parse_filename(text, fcb, option, [](uint8_t drive) { return m().drives[drive - 1].exists; });
 }
 
@@ -171,7 +171,7 @@ constexpr size_t kProgramNameLimit = 128;  // with its closing NUL
 DosResult dos_exec(FarPtr program, const ExecBlock* block) {
     sim::Machine& s = m();
     std::string name = sim::detail::string_at(program, 0x8000);  // all of it, for the log
-    if (auto failed = sim::detail::injected_failure(sim::Call::exec, program.segment, program.offset, 0, 0,
+    if (auto failed = sim::detail::injected_failure(SIM_CALL_SITE, sim::Call::exec, program.segment, program.offset, 0, 0,
                                                     name.data(), name.size()))
         return *failed;
     auto fail = [&s](uint16_t error) {
@@ -251,7 +251,7 @@ DosResult dos_exec(FarPtr program, const ExecBlock* block) {
 }
 
 uint16_t dos_child_result() {
-    sim::detail::begin_call(sim::Call::child_result);
+    sim::detail::begin_call(SIM_CALL_SITE, sim::Call::child_result);
     return m().child_result;
 }
 

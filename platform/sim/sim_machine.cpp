@@ -3,6 +3,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "platform/hosted/program_segment_prefix.h"
+#include "platform/hosted/step_address.h"
 #include "platform/sim/sim.h"
 #include "platform/sim/sim_internal.h"
 #include "services/startup/startup.h"
@@ -70,12 +72,21 @@ Machine& machine() { return the_machine; }
 
 namespace detail {
 
-Fault* begin_call(Call call, uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3,
+Fault* begin_call(const void* site, Call call, uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3,
                   const void* text, size_t text_length) {
     Machine& m = the_machine;
     if (m.log_calls) {
-        CallRecord record{call, {a0, a1, a2, a3}, {}};
+        CallRecord record{call, {a0, a1, a2, a3}, {}, hosted::code_distance(site), {}};
         if (text) record.text.assign(static_cast<const char*>(text), text_length);
+        switch (call) {
+        case Call::device_info: case Call::set_device_info: case Call::close: case Call::read:
+        case Call::write: case Call::seek:
+            describe_handle(static_cast<uint16_t>(a0), record.target);
+            break;
+        case Call::open: case Call::create: describe_name(record.text, record.target); break;
+        case Call::resize_block: describe_block(static_cast<uint16_t>(a0), record.target); break;
+        default: break;
+        }
         m.log.push_back(std::move(record));
     }
     if (++m.calls >= m.call_bound && m.in_tool) {
@@ -102,9 +113,9 @@ namespace {
 Fault* last_fired = nullptr;  // the fault that fired for the call begun last, if any
 }  // namespace
 
-std::optional<machine::DosResult> injected_failure(Call call, uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3,
-                                                   const void* text, size_t text_length) {
-    Fault* fault = begin_call(call, a0, a1, a2, a3, text, text_length);
+std::optional<machine::DosResult> injected_failure(const void* site, Call call, uint32_t a0, uint32_t a1,
+                                                   uint32_t a2, uint32_t a3, const void* text, size_t text_length) {
+    Fault* fault = begin_call(site, call, a0, a1, a2, a3, text, text_length);
     last_fired = fault;
     if (!fault) return std::nullopt;
     if (fault->kind == FaultKind::critical_error) raise_critical(*fault);
@@ -186,26 +197,20 @@ void reset() {
     m.memory.assign(0x100000, 0);
     detail::reset_windows();
 
-    // The vector table: every vector points into the BIOS, each at its own address.
-    for (int n = 0; n < 256; ++n)
-        m.set_vector(static_cast<uint8_t>(n), {static_cast<uint16_t>(n * 4), kBiosVectorSegment});
-    m.byte_at(0xF000, 0xFFFE) = 0xFC;  // model byte: AT
+    m.real_mode().fill_vector_table();
+    m.real_mode().byte(hosted::kModelByte) = 0xFC;  // model byte: AT
 
     // The arena: the environment block, then the tool's block up to the top of memory.
     m.arena = {{kEnvironmentSegment, kEnvironmentParagraphs, kPspSegment},
                {kPspSegment, static_cast<uint16_t>(kMemoryTop - kPspSegment), kPspSegment}};
 
-    // The PSP.
-    m.byte_at(kPspSegment, 0) = 0xCD;
-    m.byte_at(kPspSegment, 1) = 0x20;
-    m.set_word(kPspSegment, 2, kMemoryTop);
+    hosted::build_psp(m.real_mode(), kPspSegment, kMemoryTop, kEnvironmentSegment);
     // Terminate, break and critical-error addresses, which DOS puts back when the tool ends.
     for (int i = 0; i < 3; ++i) {
         machine::FarPtr v = m.vector(static_cast<uint8_t>(0x22 + i));
         m.set_word(kPspSegment, static_cast<uint16_t>(0x0A + 4 * i), v.offset);
         m.set_word(kPspSegment, static_cast<uint16_t>(0x0C + 4 * i), v.segment);
     }
-    m.set_command_tail("");
     m.set_environment({"COMSPEC=C:\\COMMAND.COM"});
 
     detail::reset_files();
@@ -215,36 +220,20 @@ void reset() {
 
 // --- helpers -----------------------------------------------------------------------------------
 
-uint8_t& Machine::byte_at(uint16_t segment, uint16_t offset) {
-    return memory[((uint32_t(segment) << 4) + offset) & 0xFFFFF];
-}
+uint8_t& Machine::byte_at(uint16_t segment, uint16_t offset) { return real_mode().byte({offset, segment}); }
 
-uint16_t Machine::word_at(uint16_t segment, uint16_t offset) const {
-    uint32_t at = (uint32_t(segment) << 4) + offset;
-    return static_cast<uint16_t>(memory[at & 0xFFFFF] | memory[(at + 1) & 0xFFFFF] << 8);
-}
+uint16_t Machine::word_at(uint16_t segment, uint16_t offset) const { return real_mode().word({offset, segment}); }
 
 void Machine::set_word(uint16_t segment, uint16_t offset, uint16_t value) {
-    byte_at(segment, offset) = static_cast<uint8_t>(value);
-    byte_at(segment, static_cast<uint16_t>(offset + 1)) = static_cast<uint8_t>(value >> 8);
+    real_mode().set_word({offset, segment}, value);
 }
 
-machine::FarPtr Machine::vector(uint8_t number) const {
-    return {word_at(0, static_cast<uint16_t>(number * 4)),
-            word_at(0, static_cast<uint16_t>(number * 4 + 2))};
-}
+machine::FarPtr Machine::vector(uint8_t number) const { return real_mode().vector(number); }
 
-void Machine::set_vector(uint8_t number, machine::FarPtr value) {
-    set_word(0, static_cast<uint16_t>(number * 4), value.offset);
-    set_word(0, static_cast<uint16_t>(number * 4 + 2), value.segment);
-}
+void Machine::set_vector(uint8_t number, machine::FarPtr value) { real_mode().set_vector(number, value); }
 
 void Machine::set_command_tail(const std::string& tail) {
-    size_t n = tail.size() > 126 ? 126 : tail.size();
-    byte_at(kPspSegment, 0x80) = static_cast<uint8_t>(n);
-    for (size_t i = 0; i < n; ++i)
-        byte_at(kPspSegment, static_cast<uint16_t>(0x81 + i)) = static_cast<uint8_t>(tail[i]);
-    byte_at(kPspSegment, static_cast<uint16_t>(0x81 + n)) = 0x0D;
+    hosted::set_command_tail(real_mode(), kPspSegment, reinterpret_cast<const uint8_t*>(tail.data()), tail.size());
 }
 
 std::string Machine::command_tail() const {
@@ -257,22 +246,25 @@ std::string Machine::command_tail() const {
 void Machine::set_environment(const std::vector<std::string>& strings) {
     uint32_t base = uint32_t(kEnvironmentSegment) << 4;
     uint32_t limit = uint32_t(kEnvironmentParagraphs) * 16;
-    std::string block;
-    for (const std::string& s : strings) block += s + '\0';
-    block += '\0';
-    if (version.major >= 3) {
-        // DOS 3 and later follow the block with a string count and the program's path.
-        block += '\x01';
-        block += '\0';
-        block += "C:\\VORDAXIL.EXE";
-        block += '\0';
+    static constexpr char kProgram[] = "C:\\VORDAXIL.EXE";
+    const bool names_program = version.major >= 3;  // DOS 3 and later add the program's name
+    std::vector<uint8_t> block(limit + 1 + 3 + sizeof kProgram);
+    uint32_t at = 0;
+    for (const std::string& s : strings) {
+        if (at + s.size() + 1 > limit) {
+            at = limit + 1;
+            break;
+        }
+        at = hosted::environment_add(block.data(), at, s.data(), static_cast<uint32_t>(s.size()));
     }
-    if (block.size() > limit) {
-        fprintf(stderr, "sim: environment of %zu bytes does not fit\n", block.size());
+    if (at <= limit)
+        at = hosted::environment_close(block.data(), at, names_program ? kProgram : nullptr, sizeof kProgram - 1);
+    if (at > limit) {
+        fprintf(stderr, "sim: environment of more than %u bytes does not fit\n", limit);
         abort();
     }
     memset(&memory[base], 0, limit);
-    memcpy(&memory[base], block.data(), block.size());
+    memcpy(&memory[base], block.data(), at);
     environment_segment = kEnvironmentSegment;
     set_word(kPspSegment, 0x2C, kEnvironmentSegment);
 }

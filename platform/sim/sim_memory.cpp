@@ -1,4 +1,5 @@
-// The program in memory: segments, near pointers, far memory, ports, interrupt entries.
+// The program in memory: the data segment and its near pointers, far memory, ports, the
+// interrupt flag.
 //
 // The data segment (kDataSegment) is laid out as the DOS program lays it out: static data,
 // then the 2,048-byte stack, then the string area up to offset FFFFh. On the host the tool's
@@ -6,12 +7,15 @@
 // segment is a set of windows onto host memory:
 //   - offset 0100h maps the TOOL_STATE section, byte for byte;
 //   - further windows of 1 KB each map other host objects handed to near_offset (constant
-//     texts, buffers), each window starting at the first address seen in it.
+//     texts, buffers), each window starting at the first address seen in it
+//     (platform/hosted/host_object_windows.h).
 // near_pointer and near_offset are exact inverses over the windows. Every other offset of the
 // data segment (the stack and the string area) is the simulated memory at kDataSegment * 16.
 #include <stdio.h>
 #include <string.h>
 
+#include "platform/hosted/host_object_windows.h"
+#include "platform/hosted/port_stubs.h"
 #include "platform/machine.h"
 #include "platform/sim/sim.h"
 #include "platform/sim/sim_internal.h"
@@ -24,14 +28,7 @@ extern uint8_t __stop_tool_state[] __attribute__((weak));
 namespace {
 
 constexpr uint16_t kToolStateOffset = 0x0100;
-constexpr uint16_t kWindowSize = 0x0400;
 constexpr size_t kWindowCount = 8;
-
-struct Window {
-    const uint8_t* host;
-};
-Window windows[kWindowCount];
-size_t window_count = 0;
 
 size_t tool_state_size() {
     if (!__start_tool_state || !__stop_tool_state) return 0;
@@ -42,9 +39,8 @@ uint16_t windows_offset() {
     return static_cast<uint16_t>((kToolStateOffset + tool_state_size() + 15) & ~size_t(15));
 }
 
-uint16_t windows_end() {
-    return static_cast<uint16_t>(windows_offset() + kWindowCount * kWindowSize);
-}
+// The further windows, above the TOOL_STATE section's.
+hosted::HostObjectWindows windows(windows_offset(), kWindowCount);
 
 uint8_t* data_segment_base() {
     return &sim::machine().memory[uint32_t(sim::kDataSegment) << 4];
@@ -55,23 +51,14 @@ uint8_t* window_byte(uint16_t offset) {
     size_t state = tool_state_size();
     if (offset >= kToolStateOffset && offset < kToolStateOffset + state)
         return __start_tool_state + (offset - kToolStateOffset);
-    uint16_t begin = windows_offset();
-    if (offset >= begin && offset < windows_end()) {
-        size_t index = (offset - begin) / kWindowSize;
-        if (index < window_count)
-            return const_cast<uint8_t*>(windows[index].host) + (offset - begin) % kWindowSize;
-    }
-    return nullptr;
+    return windows.byte(offset);
 }
-
-// An anchor in the tool's binary for step addresses (see step_address).
-__attribute__((noinline)) void code_anchor() { __asm__ volatile(""); }
 
 }  // namespace
 
 namespace sim::detail {
 
-void reset_windows() { window_count = 0; }
+void reset_windows() { windows.clear(); }
 
 uint8_t* resolve(machine::FarPtr at) {
     if (at.segment == kDataSegment) {
@@ -94,11 +81,8 @@ std::string string_at(machine::FarPtr at, size_t limit) {
 
 namespace machine {
 
-uint16_t psp_segment() { return sim::kPspSegment; }
-uint16_t data_segment() { return sim::kDataSegment; }
-
 uint16_t stack_top() {
-    uint32_t top = uint32_t(windows_end()) + 2048;
+    uint32_t top = uint32_t(windows.end()) + 2048;
     return static_cast<uint16_t>(top < 0x2000 ? 0x2000 : (top + 1) & ~1u);
 }
 
@@ -116,28 +100,14 @@ uint16_t near_offset(const void* pointer) {
     size_t state = tool_state_size();
     if (state && p >= __start_tool_state && p < __start_tool_state + state)
         return static_cast<uint16_t>(kToolStateOffset + (p - __start_tool_state));
-    for (size_t i = 0; i < window_count; ++i) {
-        if (p >= windows[i].host && p < windows[i].host + kWindowSize)
-            return static_cast<uint16_t>(windows_offset() + i * kWindowSize +
-                                         (p - windows[i].host));
-    }
-    if (window_count == kWindowCount)
+    uint16_t offset = 0;
+    if (!windows.offset_of(p, offset))
         sim::refuse("near_offset: more host objects than the data segment's windows hold");
-    windows[window_count].host = p;
-    return static_cast<uint16_t>(windows_offset() + window_count++ * kWindowSize);
+    return offset;
 }
 
 void clear_uninitialised_data() {
     if (size_t n = tool_state_size()) memset(__start_tool_state, 0, n);
-}
-
-// The step address: the tool's code segment, and as offset the low 16 bits of the distance
-// from a fixed anchor in this binary to the return address. Stable for one build, different
-// for every call site (within 64 KB of code).
-FarPtr step_address(const void* return_address) {
-    uintptr_t distance = reinterpret_cast<uintptr_t>(return_address) -
-                         reinterpret_cast<uintptr_t>(&code_anchor);
-    return {static_cast<uint16_t>(distance), sim::kCodeSegment};
 }
 
 uint8_t peek8(FarPtr at) {
@@ -162,35 +132,28 @@ void poke16(FarPtr at, uint16_t value) {
     *sim::detail::resolve({uint16_t(at.offset + 1), at.segment}) = static_cast<uint8_t>(value >> 8);
 }
 
-// Ports: the CGA status port toggles both retrace bits on every read, so that a wait for either
-// bit, set or clear, ends; the interrupt controller's mask is kept; other reads give FFh.
+// Ports as on every host machine (platform/hosted/port_stubs.h), each access logged.
 uint8_t port_in(uint16_t port) {
-    sim::detail::begin_call(sim::Call::port_in, port);
+    sim::detail::begin_call(SIM_CALL_SITE, sim::Call::port_in, port);
     sim::Machine& m = sim::machine();
-    if (port == 0x3DA) return (++m.retrace_reads & 1) ? 0x09 : 0x00;
-    if (port == 0x21) return m.port_21;
-    return 0xFF;
+    return hosted::port_read(port, m.port_21, m.retrace_reads);
 }
 
 void port_out(uint16_t port, uint8_t value) {
-    sim::detail::begin_call(sim::Call::port_out, port, value);
+    sim::detail::begin_call(SIM_CALL_SITE, sim::Call::port_out, port, value);
     sim::Machine& m = sim::machine();
     m.port_writes.push_back({port, value});
-    if (port == 0x21) m.port_21 = value;
+    hosted::port_write(port, value, m.port_21);
 }
 
 void interrupts_disable() {
-    sim::detail::begin_call(sim::Call::interrupts_disable);
+    sim::detail::begin_call(SIM_CALL_SITE, sim::Call::interrupts_disable);
     sim::machine().interrupts_enabled = false;
 }
 
 void interrupts_enable() {
-    sim::detail::begin_call(sim::Call::interrupts_enable);
+    sim::detail::begin_call(SIM_CALL_SITE, sim::Call::interrupts_enable);
     sim::machine().interrupts_enabled = true;
-}
-
-FarPtr handler_address(Handler which) {
-    return {static_cast<uint16_t>(static_cast<uint16_t>(which) * 4), sim::kHandlerSegment};
 }
 
 }  // namespace machine

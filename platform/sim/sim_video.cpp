@@ -215,42 +215,42 @@ void Machine::set_cursor_shape(uint16_t shape) { set_word(kBda, 0x60, shape); }
 namespace machine {
 
 VideoState bios_video_state() {
-    sim::detail::begin_call(sim::Call::video_state);
+    sim::detail::begin_call(SIM_CALL_SITE, sim::Call::video_state);
     const sim::Machine& s = m();
     return {s.video_mode(), s.columns(), s.active_page()};
 }
 
 void bios_set_mode(uint8_t mode) {
-    sim::detail::begin_call(sim::Call::set_mode, mode);
+    sim::detail::begin_call(SIM_CALL_SITE, sim::Call::set_mode, mode);
     // A mode set resets the geometry: 25 rows.
     sim::detail::bios_mode_set(static_cast<uint8_t>(mode & 0x7F), 25);
 }
 
 void bios_set_cursor_shape(uint16_t shape) {
-    sim::detail::begin_call(sim::Call::set_cursor_shape, shape);
+    sim::detail::begin_call(SIM_CALL_SITE, sim::Call::set_cursor_shape, shape);
     m().set_cursor_shape(shape);
 }
 
 void bios_set_cursor_position(uint8_t page, uint8_t row, uint8_t column) {
-    sim::detail::begin_call(sim::Call::set_cursor_position, page, row, column);
+    sim::detail::begin_call(SIM_CALL_SITE, sim::Call::set_cursor_position, page, row, column);
     m().set_cursor(page, row, column);
 }
 
 CursorState bios_cursor(uint8_t page) {
-    sim::detail::begin_call(sim::Call::cursor, page);
+    sim::detail::begin_call(SIM_CALL_SITE, sim::Call::cursor, page);
     const sim::Machine& s = m();
     return {s.cursor_row(page), s.cursor_column(page), s.cursor_shape()};
 }
 
 void bios_scroll_up(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom,
                     uint8_t right) {
-    sim::detail::begin_call(sim::Call::scroll_up, lines, attribute,
+    sim::detail::begin_call(SIM_CALL_SITE, sim::Call::scroll_up, lines, attribute,
                             uint32_t(top) << 8 | left, uint32_t(bottom) << 8 | right);
     sim::detail::bios_scroll(lines, attribute, top, left, bottom, right, m().active_page());
 }
 
 void bios_write_character(uint8_t page, uint8_t character, uint8_t attribute, uint16_t count) {
-    sim::detail::begin_call(sim::Call::write_character, page, character, attribute, count);
+    sim::detail::begin_call(SIM_CALL_SITE, sim::Call::write_character, page, character, attribute, count);
     sim::Machine& s = m();
     uint32_t row = s.cursor_row(page), column = s.cursor_column(page);
     for (uint16_t i = 0; i < count && row < s.rows(); ++i) {
@@ -264,7 +264,7 @@ void bios_write_character(uint8_t page, uint8_t character, uint8_t attribute, ui
 }
 
 uint8_t bios_font_rows_less_one() {
-    sim::detail::begin_call(sim::Call::font_rows_less_one);
+    sim::detail::begin_call(SIM_CALL_SITE, sim::Call::font_rows_less_one);
     const sim::Machine& s = m();
     if (s.adapter == sim::Adapter::cga || s.adapter == sim::Adapter::mda) return 0;
     return static_cast<uint8_t>(s.rows() - 1);

@@ -13,46 +13,54 @@ struct ErrorRow {
     ErrorMeaning meaning;
 };
 
-// DOS errors: 2 file not found, 3 path not found, 4 too many open files, 5 access denied,
-// 6 invalid handle, 8 not enough memory, 11 bad format, 12 invalid access, 15 invalid drive,
-// 50h file exists. Sharing and lock violations are DOS's 5 with the extended error 20h or 21h,
-// as DOS gives them to a program in compatibility mode. Critical codes: 0 write-protected,
-// 2 not ready, 9 out of paper, 0Ah write fault, 0Bh read fault, 0Ch general failure; their
-// extended error is 13h + the code.
+namespace e = machine::dos_error;
+namespace x = machine::extended_error;
+
+constexpr ErrorMeaning dos(uint16_t error) { return {Meaning::dos_error, error, error, 0}; }
+// Sharing and lock violations are DOS's 5 with the extended error 20h or 21h, as DOS gives them
+// to a program in compatibility mode.
+constexpr ErrorMeaning dos(uint16_t error, uint16_t extended) { return {Meaning::dos_error, error, extended, 0}; }
+constexpr ErrorMeaning disk_full() { return {Meaning::disk_full, 0, x::handle_disk_full, 0}; }
+// Critical codes: 0 write-protected, 2 not ready, 9 out of paper, 0Ah write fault, 0Bh read
+// fault, 0Ch general failure; their extended error is 13h + the code.
+constexpr ErrorMeaning critical(uint8_t code) {
+    return {Meaning::critical_error, 0, static_cast<uint16_t>(x::critical_base + code), code};
+}
+
 constexpr ErrorRow kErrors[] = {
-    {ERROR_FILE_NOT_FOUND, {Meaning::dos_error, 2, 2, 0}},
-    {ERROR_PATH_NOT_FOUND, {Meaning::dos_error, 3, 3, 0}},
-    {ERROR_BAD_NETPATH, {Meaning::dos_error, 3, 3, 0}},
-    {ERROR_BAD_PATHNAME, {Meaning::dos_error, 3, 3, 0}},
-    {ERROR_DIRECTORY, {Meaning::dos_error, 3, 3, 0}},
-    {ERROR_INVALID_NAME, {Meaning::dos_error, 2, 2, 0}},
-    {ERROR_FILENAME_EXCED_RANGE, {Meaning::dos_error, 2, 2, 0}},
-    {ERROR_TOO_MANY_OPEN_FILES, {Meaning::dos_error, 4, 4, 0}},
-    {ERROR_ACCESS_DENIED, {Meaning::dos_error, 5, 5, 0}},
-    {ERROR_INVALID_HANDLE, {Meaning::dos_error, 6, 6, 0}},
-    {ERROR_NOT_ENOUGH_MEMORY, {Meaning::dos_error, 8, 8, 0}},
-    {ERROR_OUTOFMEMORY, {Meaning::dos_error, 8, 8, 0}},
-    {ERROR_BAD_FORMAT, {Meaning::dos_error, 11, 11, 0}},
-    {ERROR_BAD_EXE_FORMAT, {Meaning::dos_error, 11, 11, 0}},
-    {ERROR_EXE_MACHINE_TYPE_MISMATCH, {Meaning::dos_error, 11, 11, 0}},
-    {ERROR_INVALID_ACCESS, {Meaning::dos_error, 12, 12, 0}},
-    {ERROR_INVALID_DRIVE, {Meaning::dos_error, 15, 15, 0}},
-    {ERROR_FILE_EXISTS, {Meaning::dos_error, 0x50, 0x50, 0}},
-    {ERROR_ALREADY_EXISTS, {Meaning::dos_error, 0x50, 0x50, 0}},
-    {ERROR_SHARING_VIOLATION, {Meaning::dos_error, 5, 0x20, 0}},
-    {ERROR_LOCK_VIOLATION, {Meaning::dos_error, 5, 0x21, 0}},
-    {ERROR_DISK_FULL, {Meaning::disk_full, 0, 0x27, 0}},
-    {ERROR_HANDLE_DISK_FULL, {Meaning::disk_full, 0, 0x27, 0}},
-    {ERROR_WRITE_PROTECT, {Meaning::critical_error, 0, 0x13, 0x00}},
-    {ERROR_NOT_READY, {Meaning::critical_error, 0, 0x15, 0x02}},
-    {ERROR_OUT_OF_PAPER, {Meaning::critical_error, 0, 0x1C, 0x09}},
-    {ERROR_WRITE_FAULT, {Meaning::critical_error, 0, 0x1D, 0x0A}},
-    {ERROR_READ_FAULT, {Meaning::critical_error, 0, 0x1E, 0x0B}},
-    {ERROR_GEN_FAILURE, {Meaning::critical_error, 0, 0x1F, 0x0C}},
+    {ERROR_FILE_NOT_FOUND, dos(e::file_not_found)},
+    {ERROR_PATH_NOT_FOUND, dos(e::path_not_found)},
+    {ERROR_BAD_NETPATH, dos(e::path_not_found)},
+    {ERROR_BAD_PATHNAME, dos(e::path_not_found)},
+    {ERROR_DIRECTORY, dos(e::path_not_found)},
+    {ERROR_INVALID_NAME, dos(e::file_not_found)},
+    {ERROR_FILENAME_EXCED_RANGE, dos(e::file_not_found)},
+    {ERROR_TOO_MANY_OPEN_FILES, dos(e::too_many_open_files)},
+    {ERROR_ACCESS_DENIED, dos(e::access_denied)},
+    {ERROR_INVALID_HANDLE, dos(e::invalid_handle)},
+    {ERROR_NOT_ENOUGH_MEMORY, dos(e::not_enough_memory)},
+    {ERROR_OUTOFMEMORY, dos(e::not_enough_memory)},
+    {ERROR_BAD_FORMAT, dos(e::bad_format)},
+    {ERROR_BAD_EXE_FORMAT, dos(e::bad_format)},
+    {ERROR_EXE_MACHINE_TYPE_MISMATCH, dos(e::bad_format)},
+    {ERROR_INVALID_ACCESS, dos(e::invalid_access)},
+    {ERROR_INVALID_DRIVE, dos(e::invalid_drive)},
+    {ERROR_FILE_EXISTS, dos(e::file_exists)},
+    {ERROR_ALREADY_EXISTS, dos(e::file_exists)},
+    {ERROR_SHARING_VIOLATION, dos(e::access_denied, x::sharing_violation)},
+    {ERROR_LOCK_VIOLATION, dos(e::access_denied, x::lock_violation)},
+    {ERROR_DISK_FULL, disk_full()},
+    {ERROR_HANDLE_DISK_FULL, disk_full()},
+    {ERROR_WRITE_PROTECT, critical(0x00)},
+    {ERROR_NOT_READY, critical(0x02)},
+    {ERROR_OUT_OF_PAPER, critical(0x09)},
+    {ERROR_WRITE_FAULT, critical(0x0A)},
+    {ERROR_READ_FAULT, critical(0x0B)},
+    {ERROR_GEN_FAILURE, critical(0x0C)},
 };
 
 // Any other failure: access denied, the answer DOS gives for what it will not do.
-constexpr ErrorMeaning kOtherError = {Meaning::dos_error, 5, 5, 0};
+constexpr ErrorMeaning kOtherError = dos(e::access_denied);
 
 uint16_t last_extended_error = 0;
 
@@ -78,7 +86,7 @@ machine::DosResult fail_with(DWORD win32_error, bool character_device) {
     last_extended_error = m.extended;
     if (m.meaning == Meaning::critical_error) tool::critical_error(m.critical, character_device);
     // A full disk outside a write (a create, an open): DOS has no room for the entry.
-    if (m.meaning == Meaning::disk_full) return {true, 5};
+    if (m.meaning == Meaning::disk_full) return {true, machine::dos_error::access_denied};
     return {true, m.dos_error};
 }
 

@@ -8,22 +8,24 @@
 // in the user's temporary folder under a name of its own.
 #include <string.h>
 
-#include "platform/machine.h"
+#include "platform/hosted/dos_devices.h"
 #include "platform/hosted/filename_parse.h"
+#include "platform/machine.h"
 #include "platform/win32/win32_internal.h"
 
 namespace {
 
 using machine::DosResult;
+using hosted::Device;
+namespace dos_error = machine::dos_error;
 
 constexpr uint16_t kHandleCount = 20;  // the PSP's job file table
 
 // Device information words as DOS gives them.
-constexpr uint16_t kInfoConsole = 0x80D3;
-constexpr uint16_t kInfoNul = 0x8084;
-constexpr uint16_t kInfoOtherDevice = 0x80A0;
-constexpr uint16_t kInfoCharacterDevice = 0x0080;
-constexpr uint16_t kInfoUnwritten = 0x0040;
+constexpr uint16_t kInfoConsole = hosted::device_info::console;
+constexpr uint16_t kInfoNul = hosted::device_info::nul;
+constexpr uint16_t kInfoCharacterDevice = hosted::device_info::character_device;
+constexpr uint16_t kInfoUnwritten = hosted::device_info::unwritten;
 
 struct Handle {
     HANDLE os = INVALID_HANDLE_VALUE;
@@ -64,7 +66,7 @@ DosResult new_handle(HANDLE os, uint16_t info, bool console_input) {
         return {false, h};
     }
     CloseHandle(os);
-    return win32::fail_dos(4);
+    return win32::fail_dos(dos_error::too_many_open_files);
 }
 
 // The drive (0 A) a full name names, or the current drive.
@@ -76,33 +78,6 @@ uint8_t drive_of(const char* name) {
     return machine::dos_current_drive();
 }
 
-// Known device names: their information word as DOS gives it.
-struct DeviceInfo {
-    const char* name;
-    uint16_t info;
-};
-constexpr DeviceInfo kDevices[] = {
-    {"CON", kInfoConsole}, {"NUL", kInfoNul},          {"AUX", kInfoOtherDevice},
-    {"PRN", kInfoOtherDevice}, {"COM1", kInfoOtherDevice}, {"COM2", kInfoOtherDevice},
-    {"LPT1", kInfoOtherDevice}, {"LPT2", kInfoOtherDevice}, {"LPT3", kInfoOtherDevice},
-};
-
-// The base name of a device in any folder ("C:\DIR\NUL.TXT" is NUL), or null.
-const DeviceInfo* device_named(const char* name) {
-    const char* base = name;
-    for (const char* p = name; *p; ++p)
-        if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
-    size_t length = 0;
-    while (base[length] && base[length] != '.') ++length;
-    for (const DeviceInfo& d : kDevices) {
-        if (strlen(d.name) != length) continue;
-        bool same = true;
-        for (size_t i = 0; i < length; ++i)
-            same = same && (base[i] & ~0x20) == d.name[i];
-        if (same) return &d;
-    }
-    return nullptr;
-}
 
 // DOS compatibility mode, as far as this tool meets it: a file may be open several times at
 // once, by the tool and by others in the same mode; only a program that opened it exclusively
@@ -116,7 +91,7 @@ DosResult open_named(const char* name, DWORD access, DWORD disposition, DWORD at
     wchar_t wide[kWideNameRoom];
     if (win32::text_to_wide(name, static_cast<int>(strlen(name)), wide, kWideNameRoom) < 0)
         return win32::fail_with(ERROR_FILENAME_EXCED_RANGE, false);
-    const DeviceInfo* device = device_named(name);
+    const Device* device = hosted::device_in_name(name);
     if (device && device->info == kInfoConsole) {
         // CON is two Windows devices: the keyboard for reading, the screen for writing.
         bool reading = access == GENERIC_READ;
@@ -158,7 +133,7 @@ namespace machine {
 
 DosResult dos_device_info(uint16_t handle) {
     Handle* h = open_handle(handle);
-    if (!h) return win32::fail_dos(6);
+    if (!h) return win32::fail_dos(dos_error::invalid_handle);
     return {false, h->info};
 }
 
@@ -166,15 +141,15 @@ DosResult dos_device_info(uint16_t handle) {
 // own business, as Windows passes the tool's bytes through unchanged either way.
 DosResult dos_set_device_info(uint16_t handle, uint16_t info) {
     Handle* h = open_handle(handle);
-    if (!h) return win32::fail_dos(6);
-    if ((info & 0xFF00) || !is_character_device(*h)) return win32::fail_dos(1);
+    if (!h) return win32::fail_dos(dos_error::invalid_handle);
+    if ((info & 0xFF00) || !is_character_device(*h)) return win32::fail_dos(dos_error::invalid_function);
     h->info = static_cast<uint16_t>((h->info & 0xFF00) | (info & 0xFF) | kInfoCharacterDevice);
     return {false, h->info};
 }
 
 DosResult dos_create(const char* name, uint16_t attribute) {
     // Volume labels and folders cannot be created as files.
-    if (attribute & 0x18) return win32::fail_dos(5);
+    if (attribute & 0x18) return win32::fail_dos(dos_error::access_denied);
     DWORD attributes = (attribute & 0x01) ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
     if (attribute & 0x02) attributes |= FILE_ATTRIBUTE_HIDDEN;
     if (attribute & 0x04) attributes |= FILE_ATTRIBUTE_SYSTEM;
@@ -183,7 +158,7 @@ DosResult dos_create(const char* name, uint16_t attribute) {
 
 DosResult dos_open(const char* name, uint8_t access) {
     uint8_t mode = access & 0x07;
-    if (mode > 2 || (access & 0x08)) return win32::fail_dos(12);
+    if (mode > 2 || (access & 0x08)) return win32::fail_dos(dos_error::invalid_access);
     static constexpr DWORD kAccess[] = {GENERIC_READ, GENERIC_WRITE, GENERIC_READ | GENERIC_WRITE};
     return open_named(name, kAccess[mode], OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
 }
@@ -245,7 +220,7 @@ DosResult windows_create_unique_file(const char* prefix, const char* extension, 
 
 DosResult dos_close(uint16_t handle) {
     Handle* h = open_handle(handle);
-    if (!h) return win32::fail_dos(6);
+    if (!h) return win32::fail_dos(dos_error::invalid_handle);
     HANDLE os = h->os;
     *h = Handle{};
     // The standard handles are the process's: they are let go, not closed under the C library.
@@ -256,7 +231,7 @@ DosResult dos_close(uint16_t handle) {
 
 DosResult dos_read(uint16_t handle, void* buffer, uint16_t count) {
     Handle* h = open_handle(handle);
-    if (!h) return win32::fail_dos(6);
+    if (!h) return win32::fail_dos(dos_error::invalid_handle);
     DWORD read = 0;
     if (!ReadFile(h->os, buffer, count, &read, nullptr)) {
         DWORD error = GetLastError();
@@ -269,7 +244,7 @@ DosResult dos_read(uint16_t handle, void* buffer, uint16_t count) {
 
 DosResult dos_write(uint16_t handle, const void* buffer, uint16_t count) {
     Handle* h = open_handle(handle);
-    if (!h) return win32::fail_dos(6);
+    if (!h) return win32::fail_dos(dos_error::invalid_handle);
     if (!is_character_device(*h)) h->info = static_cast<uint16_t>(h->info & ~kInfoUnwritten);
     if (count == 0) {
         // A count of 0 sets the file's end at the position.
@@ -292,8 +267,8 @@ DosResult dos_write(uint16_t handle, const void* buffer, uint16_t count) {
 
 DosResult dos_seek(uint16_t handle, uint8_t method, int32_t offset) {
     Handle* h = open_handle(handle);
-    if (!h) return win32::fail_dos(6);
-    if (method > 2) return win32::fail_dos(1);
+    if (!h) return win32::fail_dos(dos_error::invalid_handle);
+    if (method > 2) return win32::fail_dos(dos_error::invalid_function);
     if (is_character_device(*h)) return {false, 0};
     static constexpr DWORD kMethods[] = {FILE_BEGIN, FILE_CURRENT, FILE_END};
     LARGE_INTEGER distance, position;
@@ -320,9 +295,9 @@ uint8_t dos_current_drive() {
 
 DosResult dos_current_directory(uint8_t drive, char* buffer64) {
     uint8_t index = drive == 0 ? dos_current_drive() : static_cast<uint8_t>(drive - 1);
-    if (index >= 26) return win32::fail_dos(15);
+    if (index >= 26) return win32::fail_dos(dos_error::invalid_drive);
     wchar_t root[] = {static_cast<wchar_t>(L'A' + index), L':', L'\\', 0};
-    if (GetDriveTypeW(root) == DRIVE_NO_ROOT_DIR) return win32::fail_dos(15);
+    if (GetDriveTypeW(root) == DRIVE_NO_ROOT_DIR) return win32::fail_dos(dos_error::invalid_drive);
     wchar_t dir[MAX_PATH];
     DWORD n = 0;
     if (index == dos_current_drive()) {
@@ -343,7 +318,7 @@ DosResult dos_current_directory(uint8_t drive, char* buffer64) {
     char bytes[MAX_PATH * 2];
     int length = win32::wide_to_oem(rest, static_cast<int>(wcslen(rest)), bytes, sizeof bytes);
     while (length > 0 && bytes[length - 1] == '\\') --length;
-    if (length > 63) return win32::fail_dos(3);  // deeper than DOS can name
+    if (length > 63) return win32::fail_dos(dos_error::path_not_found);  // deeper than DOS can name
     for (int i = 0; i < length; ++i) {
         char c = bytes[i];
         buffer64[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;

@@ -2,7 +2,10 @@
 //
 // The tool is DOS-shaped: it reads its command tail from a PSP, its environment from a segment,
 // writes cells into display memory and hands DOS far pointers. The Win32 platform keeps a fake
-// 1 MB real-mode memory for all of that and answers every DOS and BIOS call from Windows:
+// 1 MB real-mode memory for all of that and answers every DOS and BIOS call from Windows. What
+// it shares with the simulated machine (the memory and its layout, the windows onto host
+// objects, the PSP and environment builders, the devices, the ports, the step address, the
+// filename parse) is in platform/hosted/; the layout:
 //   segment 0000h   the vector table (values only: nothing ever jumps through it), and the
 //                   doubleword at 0000:0512h;
 //   segment 0040h   the BIOS data area, kept in step with the console (mode, columns, rows,
@@ -10,7 +13,8 @@
 //   segment 1000h   the PSP: top of memory at 02h, environment segment at 2Ch, the command tail
 //                   at 80h;
 //   segment 1100h   the data segment: near_pointer and near_offset over a 64 KB window, with the
-//                   tool's own static objects seen through small windows (win32_memory.cpp);
+//                   tool's own static objects seen through small windows
+//                   (platform/hosted/host_object_windows.h);
 //   segment 2200h   the environment block, built from the process environment;
 //   B800h, B000h    display memory: every store is also written to the console screen buffer;
 //   F000h:FFFEh     the model byte (FFh, a PC).
@@ -30,23 +34,25 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "platform/hosted/real_mode_layout.h"
+#include "platform/hosted/real_mode_memory.h"
 #include "platform/machine.h"
 
 namespace win32 {
 
-constexpr uint16_t kPspSegment = 0x1000;
-constexpr uint16_t kCodeSegment = 0x1010;  // only for step addresses
-constexpr uint16_t kDataSegment = 0x1100;
+// The host machines' layout (platform/hosted/real_mode_layout.h), and the environment block,
+// which is the Windows program's own.
+using hosted::kBiosDataSegment;
+using hosted::kColourSegment;
+using hosted::kDataSegment;
+using hosted::kMemoryTop;
+using hosted::kMonoSegment;
+using hosted::kPspSegment;
 constexpr uint16_t kEnvironmentSegment = 0x2200;
 constexpr uint16_t kEnvironmentLimit = 0x8000;  // DOS's own limit for an environment block
-constexpr uint16_t kMemoryTop = 0xA000;         // the top of "conventional memory"
-constexpr uint16_t kHandlerSegment = 0xF100;    // fake addresses of the tool's entries
-constexpr uint16_t kBiosVectorSegment = 0xF000; // where the vectors point before the tool runs
-constexpr uint16_t kBiosDataSegment = 0x0040;
-constexpr uint16_t kColourSegment = 0xB800;
-constexpr uint16_t kMonoSegment = 0xB000;
 
-// The fake real-mode memory, 1 MB, addressed as segment * 16 + offset.
+// The fake real-mode memory (platform/hosted/real_mode_memory.h).
+hosted::RealModeMemory real_mode();
 uint8_t* linear(machine::FarPtr at);
 
 // Set-up of the fake DOS before the tool's entry (win32_process.cpp, win32_files.cpp,

@@ -59,7 +59,7 @@ namespace machine {
 DosResult dos_exec(FarPtr program, const ExecBlock* block) {
     char name[kProgramNameLimit + 1];
     int name_length = far_string(program, name, kProgramNameLimit);
-    if (name_length == 0) return win32::fail_dos(2);
+    if (name_length == 0) return win32::fail_dos(machine::dos_error::file_not_found);
     wchar_t application[MAX_PATH + 1];
     win32::oem_to_wide(name, name_length, application, MAX_PATH + 1);
 

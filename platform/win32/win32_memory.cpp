@@ -1,39 +1,33 @@
 // The program in memory on Win32: the fake real-mode memory, the data segment and its near
-// pointers, far stores that reach the console, vectors, ports, the interrupt flag, the entries.
+// pointers, far stores that reach the console, vectors, ports, the interrupt flag.
 //
 // The data segment is a 64 KB window of the fake memory at kDataSegment. The tool's own static
 // objects (its TOOL_STATE data, constant texts) live in the program image, not in that window;
 // an offset is given to each of them the first time near_offset sees it: windows of 1 KB each,
-// from 0100h up, each starting at the first address seen in it. near_pointer maps those offsets
+// from 0100h up (platform/hosted/host_object_windows.h). near_pointer maps those offsets
 // back, so an offset handed to "DOS" (a command tail in an exec block) finds the object again.
 // The stack sits above the windows and the string area above the stack, as in the DOS program.
 #include <string.h>
 
+#include "platform/hosted/host_object_windows.h"
+#include "platform/hosted/port_stubs.h"
 #include "platform/machine.h"
 #include "platform/win32/win32_internal.h"
 
 namespace {
 
-constexpr uint32_t kMemorySize = 0x100000;
 constexpr uint16_t kFirstWindow = 0x0100;
-constexpr uint16_t kWindowSize = 0x0400;
 constexpr size_t kWindowCount = 16;
 constexpr uint16_t kStackSize = 2048;
 constexpr uint16_t kPageSizeWindow = 0x8000;  // display memory the tool may reach: one page set
 
-uint8_t memory[kMemorySize];
+uint8_t memory[hosted::kRealModeSize];
 
-const uint8_t* windows[kWindowCount];
-size_t window_count = 0;
+hosted::HostObjectWindows windows(kFirstWindow, kWindowCount);
 
 uint8_t* data_base() { return &memory[uint32_t(win32::kDataSegment) << 4]; }
 
-uint8_t* window_byte(uint16_t offset) {
-    if (offset < kFirstWindow) return nullptr;
-    size_t index = (offset - kFirstWindow) / kWindowSize;
-    if (index >= window_count) return nullptr;
-    return const_cast<uint8_t*>(windows[index]) + (offset - kFirstWindow) % kWindowSize;
-}
+uint8_t* window_byte(uint16_t offset) { return windows.byte(offset); }
 
 // The host byte behind a far address.
 uint8_t* resolve(machine::FarPtr at) {
@@ -59,7 +53,7 @@ void stored(machine::FarPtr at) {
     if (display >= 0) {
         uint16_t cell = static_cast<uint16_t>(display & ~1);
         uint32_t address = (uint32_t(at.segment) << 4) + at.offset - (display & 1);
-        uint8_t* bytes = &memory[address & (kMemorySize - 1)];
+        uint8_t* bytes = &memory[address & (hosted::kRealModeSize - 1)];
         win32::display_memory_stored(cell, bytes[0], bytes[1]);
         return;
     }
@@ -69,25 +63,19 @@ void stored(machine::FarPtr at) {
         win32::cursor_record_stored(static_cast<uint16_t>(memory[record] | memory[record + 1] << 8));
 }
 
-// An anchor in the program image for step addresses.
-__attribute__((noinline)) void code_anchor() { __asm__ volatile(""); }
-
 }  // namespace
 
 namespace win32 {
 
-uint8_t* linear(machine::FarPtr at) {
-    return &memory[((uint32_t(at.segment) << 4) + at.offset) & (kMemorySize - 1)];
-}
+hosted::RealModeMemory real_mode() { return hosted::RealModeMemory(memory); }
+
+uint8_t* linear(machine::FarPtr at) { return &real_mode().byte(at); }
 
 }  // namespace win32
 
 namespace machine {
 
-uint16_t psp_segment() { return win32::kPspSegment; }
-uint16_t data_segment() { return win32::kDataSegment; }
-
-uint16_t stack_top() { return static_cast<uint16_t>(kFirstWindow + kWindowCount * kWindowSize + kStackSize); }
+uint16_t stack_top() { return static_cast<uint16_t>(windows.end() + kStackSize); }
 
 uint8_t* near_pointer(uint16_t offset) {
     if (uint8_t* host = window_byte(offset)) return host;
@@ -97,30 +85,20 @@ uint8_t* near_pointer(uint16_t offset) {
 uint16_t near_offset(const void* pointer) {
     const uint8_t* p = static_cast<const uint8_t*>(pointer);
     if (p >= data_base() && p < data_base() + 0x10000) return static_cast<uint16_t>(p - data_base());
-    for (size_t i = 0; i < window_count; ++i)
-        if (p >= windows[i] && p < windows[i] + kWindowSize)
-            return static_cast<uint16_t>(kFirstWindow + i * kWindowSize + (p - windows[i]));
-    if (window_count == kWindowCount) {
+    uint16_t offset = 0;
+    if (!windows.offset_of(p, offset)) {
         // More distinct objects than the windows hold: a fault of this platform, not the tool's.
         static const char kFull[] = "VORDAXIL: near_offset windows exhausted\r\n";
         DWORD written;
         WriteFile(GetStdHandle(STD_ERROR_HANDLE), kFull, sizeof kFull - 1, &written, nullptr);
         ExitProcess(255);
     }
-    windows[window_count] = p;
-    return static_cast<uint16_t>(kFirstWindow + window_count++ * kWindowSize);
+    return offset;
 }
 
 // The image is mapped fresh for every process, its uninitialised data zeroed by Windows; the
 // tool runs once per process, so there is nothing left to clear.
 void clear_uninitialised_data() {}
-
-// The code segment, and as offset the low 16 bits of the distance from a fixed anchor of the
-// image: stable for one build, different for every call site.
-FarPtr step_address(const void* return_address) {
-    uintptr_t distance = reinterpret_cast<uintptr_t>(return_address) - reinterpret_cast<uintptr_t>(&code_anchor);
-    return {static_cast<uint16_t>(distance), win32::kCodeSegment};
-}
 
 uint8_t peek8(FarPtr at) { return *resolve(at); }
 
@@ -140,23 +118,15 @@ void poke16(FarPtr at, uint16_t value) {
     stored(high);
 }
 
-// Ports: there is no hardware to reach. The interrupt controller's mask is kept so that a
-// read gives back what was written; the CGA status port shows both retrace bits toggling, so
-// a wait for either ends at once; any other port reads FFh, as an unused port does.
+// Ports as on every host machine (platform/hosted/port_stubs.h): there is no hardware to reach.
 namespace {
-uint8_t pic_mask = 0xB8;
-uint8_t status_toggle = 0;
+uint8_t pic_mask = hosted::kPicMaskAtLoad;
+uint32_t status_reads = 0;
 }  // namespace
 
-uint8_t port_in(uint16_t port) {
-    if (port == 0x21) return pic_mask;
-    if (port == 0x3DA) return (++status_toggle & 1) ? 0x09 : 0x00;
-    return 0xFF;
-}
+uint8_t port_in(uint16_t port) { return hosted::port_read(port, pic_mask, status_reads); }
 
-void port_out(uint16_t port, uint8_t value) {
-    if (port == 0x21) pic_mask = value;
-}
+void port_out(uint16_t port, uint8_t value) { hosted::port_write(port, value, pic_mask); }
 
 // Nothing interrupts the tool through the vector table, so the flag has no effect.
 void interrupts_disable() {}
@@ -165,21 +135,8 @@ void interrupts_enable() {}
 // Vectors are values in the fake table only: a divide error reaches the tool through the
 // process's exception handler instead (win32_process.cpp), and only while vector 00h holds the
 // tool's own divide trap.
-FarPtr dos_get_vector(uint8_t number) {
-    FarPtr at = {static_cast<uint16_t>(number * 4), 0};
-    return {peek16(at), peek16({static_cast<uint16_t>(at.offset + 2), 0})};
-}
+FarPtr dos_get_vector(uint8_t number) { return win32::real_mode().vector(number); }
 
-void dos_set_vector(uint8_t number, FarPtr handler) {
-    uint8_t* entry = win32::linear({static_cast<uint16_t>(number * 4), 0});
-    entry[0] = static_cast<uint8_t>(handler.offset);
-    entry[1] = static_cast<uint8_t>(handler.offset >> 8);
-    entry[2] = static_cast<uint8_t>(handler.segment);
-    entry[3] = static_cast<uint8_t>(handler.segment >> 8);
-}
-
-FarPtr handler_address(Handler which) {
-    return {static_cast<uint16_t>(static_cast<uint16_t>(which) * 4), win32::kHandlerSegment};
-}
+void dos_set_vector(uint8_t number, FarPtr handler) { win32::real_mode().set_vector(number, handler); }
 
 }  // namespace machine

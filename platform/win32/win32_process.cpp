@@ -2,17 +2,13 @@
 // Ctrl-Break, memory blocks and the ends.
 #include <string.h>
 
+#include "platform/hosted/program_segment_prefix.h"
 #include "platform/machine.h"
 #include "platform/win32/win32_internal.h"
 
 #include <shellapi.h>
 
 namespace {
-
-constexpr uint16_t kPspTopOfMemory = 0x02;
-constexpr uint16_t kPspEnvironment = 0x2C;
-constexpr uint16_t kPspTail = 0x80;
-constexpr uint8_t kTailTextLimit = 126;  // the tail area is 127 bytes, its CR included
 
 // --- the command tail --------------------------------------------------------------------------
 
@@ -81,15 +77,9 @@ LONG CALLBACK divide_error(EXCEPTION_POINTERS* info) {
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
-// The vectors as a BIOS and DOS leave them: each one pointing into the BIOS segment.
-void build_vector_table() {
-    for (int n = 0; n < 256; ++n)
-        machine::dos_set_vector(static_cast<uint8_t>(n),
-                                {static_cast<uint16_t>(n * 4), win32::kBiosVectorSegment});
-}
-
 void build_bios_areas() {
-    *win32::linear({0xFFFE, 0xF000}) = 0xFF;  // the model byte of a PC
+    win32::real_mode().fill_vector_table();
+    win32::real_mode().byte(hosted::kModelByte) = 0xFF;  // the model byte of a PC
 }
 
 }  // namespace
@@ -97,28 +87,18 @@ void build_bios_areas() {
 namespace win32 {
 
 void build_psp() {
-    uint8_t* psp = linear({0, kPspSegment});
-    psp[0] = 0xCD;  // INT 20h, as every PSP begins
-    psp[1] = 0x20;
-    psp[kPspTopOfMemory] = static_cast<uint8_t>(kMemoryTop);
-    psp[kPspTopOfMemory + 1] = static_cast<uint8_t>(kMemoryTop >> 8);
-    psp[kPspEnvironment] = static_cast<uint8_t>(kEnvironmentSegment);
-    psp[kPspEnvironment + 1] = static_cast<uint8_t>(kEnvironmentSegment >> 8);
+    hosted::build_psp(real_mode(), kPspSegment, kMemoryTop, kEnvironmentSegment);
 
     // As DOS builds the tail of a program started from its prompt: a blank and the arguments,
     // in the OEM code page, closed by CR; nothing but CR when there are no arguments.
     const wchar_t* arguments = arguments_of(GetCommandLineW());
-    char text[kTailTextLimit + 8];
+    char text[hosted::kTailTextLimit + 8];
     int length = 0;
     if (*arguments) {
         text[0] = ' ';
         length = 1 + wide_to_oem(arguments, static_cast<int>(wcslen(arguments)), text + 1, sizeof text - 1);
-        if (length > kTailTextLimit) length = kTailTextLimit;
     }
-    uint8_t* tail = psp + kPspTail;
-    tail[0] = static_cast<uint8_t>(length);
-    memcpy(tail + 1, text, length);
-    tail[1 + length] = 0x0D;
+    hosted::set_command_tail(real_mode(), kPspSegment, reinterpret_cast<const uint8_t*>(text), length);
 }
 
 // The environment block as DOS lays it: the strings, an empty one, the count 1 and the
@@ -135,25 +115,16 @@ void build_environment() {
         char bytes[4096];
         int n = wide_to_oem(s, static_cast<int>(wcslen(s)), bytes, sizeof bytes);
         if (n <= 0 || at + n + 1 > room) continue;
-        bool in_name = true;
-        for (int i = 0; i < n; ++i) {
-            char c = bytes[i];
-            if (c == '=') in_name = false;
-            if (in_name && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-            block[at++] = static_cast<uint8_t>(c);
-        }
-        block[at++] = 0;
+        for (int i = 0; i < n && bytes[i] != '='; ++i)
+            if (bytes[i] >= 'a' && bytes[i] <= 'z') bytes[i] = static_cast<char>(bytes[i] - 'a' + 'A');
+        at = hosted::environment_add(block, at, bytes, static_cast<uint32_t>(n));
     }
     if (strings) FreeEnvironmentStringsW(strings);
-    block[at++] = 0;
-    block[at++] = 1;
-    block[at++] = 0;
     wchar_t module[MAX_PATH];
     DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
     char name[MAX_PATH * 2];
     int n = wide_to_oem(module, static_cast<int>(length), name, 120);
-    memcpy(block + at, name, n > 0 ? n : 0);
-    block[at + (n > 0 ? n : 0)] = 0;
+    hosted::environment_close(block, at, name, static_cast<uint32_t>(n > 0 ? n : 0));
 }
 
 int oem_to_wide(const char* bytes, int count, wchar_t* wide, int room) {
@@ -173,7 +144,6 @@ int wide_to_oem(const wchar_t* wide, int count, char* bytes, int room) {
 int main() {
     SetConsoleCtrlHandler(ignore_break, TRUE);
     AddVectoredExceptionHandler(1, divide_error);
-    build_vector_table();
     build_bios_areas();
     win32::build_psp();
     win32::build_environment();
@@ -207,13 +177,13 @@ void dos_set_break(uint8_t state) {
 // it: any size that fits succeeds, a larger one fails with 8 and the largest size.
 ResizeResult dos_resize_block(uint16_t segment, uint16_t paragraphs) {
     if (segment != win32::kPspSegment) {
-        win32::set_extended_error(9);
-        return {true, 9, 0};
+        win32::set_extended_error(dos_error::invalid_block);
+        return {true, dos_error::invalid_block, 0};
     }
     uint16_t largest = static_cast<uint16_t>(win32::kMemoryTop - win32::kPspSegment);
     if (paragraphs > largest) {
-        win32::set_extended_error(8);
-        return {true, 8, largest};
+        win32::set_extended_error(dos_error::not_enough_memory);
+        return {true, dos_error::not_enough_memory, largest};
     }
     return {false, 0, 0};
 }

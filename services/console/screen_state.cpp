@@ -1,5 +1,6 @@
 // Taking the screen at start-up, the first operation on it, and putting it back at the end.
 #include "platform/machine.h"
+#include "platform/tool_state.h"
 #include "services/console/console.h"
 #include "services/console/screen_state.h"
 

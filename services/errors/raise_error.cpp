@@ -2,6 +2,7 @@
 #include "services/errors/raise_error.h"
 
 #include "platform/machine.h"
+#include "platform/tool_state.h"
 #include "services/errors/error_report.h"
 #include "services/startup/termination.h"
 

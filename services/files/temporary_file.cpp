@@ -1,6 +1,7 @@
 #include "services/files/temporary_file.h"
 
 #include "platform/machine.h"
+#include "platform/tool_state.h"
 #include "services/errors/raise_error.h"
 #include "services/files/dos_errors.h"
 #include "services/files/full_name.h"

@@ -2,6 +2,7 @@
 #include "services/files/text_channels.h"
 
 #include "platform/machine.h"
+#include "platform/tool_state.h"
 #include "services/errors/raise_error.h"
 #include "services/files/dos_errors.h"
 #include "services/files/full_name.h"

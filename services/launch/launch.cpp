@@ -3,8 +3,10 @@
 #include "services/launch/launch.h"
 
 #include "platform/machine.h"
+#include "platform/tool_state.h"
 #include "services/console/console.h"
 #include "services/errors/raise_error.h"
+#include "services/startup/environment.h"
 #include "services/startup/program_state.h"
 #include "services/startup/system_rules.h"
 #include "services/startup/taken_over_state.h"

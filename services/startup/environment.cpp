@@ -1,4 +1,5 @@
-// The environment block: NUL-terminated strings, ended by an empty one.
+#include "services/startup/environment.h"
+
 #include "platform/machine.h"
 #include "services/startup/program_state.h"
 

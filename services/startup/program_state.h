@@ -17,7 +17,3 @@ struct ProgramState {
 
 extern ProgramState program;
 
-// The environment strings, each NUL-terminated, the block ended by an empty string. Returns the
-// far address of the first byte after `name` in the first string that begins with `name`
-// (exactly, case-sensitively), or a null FarPtr (segment 0) when there is none.
-machine::FarPtr environment_find(const char* name, uint16_t name_length);

@@ -2,6 +2,7 @@
 #include "services/startup/startup.h"
 
 #include "platform/machine.h"
+#include "platform/tool_state.h"
 #include "runner/runner.h"
 #include "services/console/console.h"
 #include "services/errors/raise_error.h"

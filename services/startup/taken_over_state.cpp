@@ -1,7 +1,9 @@
 // Every take-over beside its give-back: the vectors, the timer-tick store, the interrupt
 // controller's mask, Ctrl-Break checking; and the ends and the child that give them back.
+#include "services/startup/environment.h"
 #include "services/startup/taken_over_state.h"
 
+#include "platform/tool_state.h"
 #include "services/startup/program_state.h"
 
 TOOL_STATE TakenOverState taken_over;

@@ -9,6 +9,7 @@
 #include "services/strings/string_area.h"
 
 #include "platform/machine.h"
+#include "platform/tool_state.h"
 #include "services/errors/raise_error.h"
 #include "services/strings/bytes.h"
 

@@ -56,8 +56,12 @@ const std::map<uint8_t, const char*> kErrorTexts = {
     {72, "Disk-media error"},     {75, "Path/File access error"}, {76, "Path not found"},
 };
 
-// --- where a call was made, told from the clean run's log ------------------------------------
+// --- where a call was made ----------------------------------------------------------------------
 
+// A call site is the place in the tool a platform call is made from: the sim tags every call
+// with it (CallRecord::site), the same tag on every run. Each site is named once, from what the
+// calls made there carry over every clean run (their arguments, the handle's file, the block),
+// never from the calls made before them.
 enum class Site : uint8_t {
     startup_shrink,        // 4Ah: the block cut to the data segment (result ignored)
     startup_grow_all,      // 4Ah FFFFh (DOS refuses it with 8 and names the largest size)
@@ -93,43 +97,52 @@ const char* site_name(Site site) {
     return names[static_cast<int>(site)];
 }
 
-std::vector<Site> classify(const std::vector<sim::CallRecord>& log) {
-    std::vector<Site> sites(log.size(), Site::other);
-    int resizes = 0;
-    bool launched = false, created = false;
-    uint32_t batch_handle = 0xFFFF;
-    for (size_t i = 0; i < log.size(); ++i) {
-        const sim::CallRecord& r = log[i];
-        Site& s = sites[i];
-        switch (r.call) {
-        case Call::resize_block:
-            ++resizes;
-            if (launched) s = Site::launch_grow;
-            else if (resizes == 1) s = Site::startup_shrink;
-            else if (r.args[1] == 0xFFFF) s = Site::startup_grow_all;
-            else if (resizes == 3) s = Site::startup_grow_largest;
-            else s = Site::launch_shrink;
-            break;
-        case Call::device_info: s = r.args[0] <= 1 ? Site::console_test : Site::channel_info; break;
-        case Call::current_directory: s = Site::batch_directory; break;
-        case Call::open:
-            s = r.args[0] == 0 ? Site::batch_open : created ? Site::script_reopen : Site::script_open;
-            break;
-        case Call::create: s = Site::script_create; created = true; break;
-        case Call::read: s = Site::batch_read; batch_handle = r.args[0]; break;
-        case Call::write:
-            s = r.args[0] == 1 ? Site::stdout_write : r.args[1] == 0 ? Site::script_cut : Site::script_write;
-            break;
-        case Call::seek: s = Site::script_seek; break;
-        case Call::close:
-            if (i > 0 && log[i - 1].call == Call::create) s = Site::script_create_close;
-            else s = r.args[0] == batch_handle ? Site::batch_close : Site::script_close;
-            break;
-        case Call::exec: s = Site::exec; launched = true; break;
-        default: break;
-        }
+// What the calls made at one site carry, over every clean run.
+struct SiteFacts {
+    bool in_run_without_launch = false;  // made in a run that starts no program: the start-up's
+    bool shrinks_block = false;          // a 4Ah there asked for less than the block holds
+    bool finds_file_missing = false;     // a 3Dh there named a file that does not exist
+};
+using SiteBook = std::map<uint32_t, SiteFacts>;
+
+void learn_sites(const std::vector<sim::CallRecord>& log, SiteBook& book) {
+    bool launches = false;
+    for (const sim::CallRecord& r : log) launches |= r.call == Call::exec;
+    for (const sim::CallRecord& r : log) {
+        SiteFacts& facts = book[r.site];
+        facts.in_run_without_launch |= !launches;
+        facts.shrinks_block |= r.call == Call::resize_block && r.args[1] < r.target.block;
+        facts.finds_file_missing |= r.call == Call::open && !r.target.exists;
     }
-    return sites;
+}
+
+Site site_of(const sim::CallRecord& r, const SiteBook& book) {
+    const SiteFacts& facts = book.at(r.site);
+    switch (r.call) {
+    case Call::resize_block:
+        if (r.args[1] == 0xFFFF) return Site::startup_grow_all;
+        if (facts.in_run_without_launch) return facts.shrinks_block ? Site::startup_shrink : Site::startup_grow_largest;
+        return facts.shrinks_block ? Site::launch_shrink : Site::launch_grow;
+    case Call::device_info: return r.args[0] <= 1 ? Site::console_test : Site::channel_info;
+    case Call::current_directory: return Site::batch_directory;
+    case Call::open:
+        // For writing: the open that finds no script file goes on to the create and the reopen.
+        if (r.args[0] == 0) return Site::batch_open;
+        return facts.finds_file_missing ? Site::script_open : Site::script_reopen;
+    case Call::create: return Site::script_create;
+    case Call::read: return Site::batch_read;
+    case Call::write:
+        if (r.args[0] == 1) return Site::stdout_write;
+        return r.args[1] == 0 ? Site::script_cut : Site::script_write;
+    case Call::seek: return Site::script_seek;
+    case Call::close:
+        // By how the handle's file was opened: the batch file for reading, the create's handle
+        // for reading and writing, the script file for writing.
+        if (r.target.access == 0) return Site::batch_close;
+        return r.target.access == 2 ? Site::script_create_close : Site::script_close;
+    case Call::exec: return Site::exec;
+    default: return Site::other;
+    }
 }
 
 // --- the ways a call can fail ----------------------------------------------------------------
@@ -572,26 +585,47 @@ std::string check(const RunRecord& clean_run, const RunRecord& r, const Expected
     return "";
 }
 
+// A scenario's clean run, with what its files held before it.
+struct CleanRun {
+    const Scenario* scenario;
+    std::optional<std::string> batch_before, script_before;
+    RunRecord run;
+};
+
 int sweep() {
     auto started = std::chrono::steady_clock::now();
     uint64_t runs = 0, faults = 0, broken = 0;
     size_t sites_tried = 0;
-    for (const Scenario& scenario : scenarios()) {
-        const cases::Case& c = scenario.run;
-        sim::load_case(c);
-        const std::optional<std::string> batch_before = file_bytes("C:\\B.BAT");
-        const std::optional<std::string> script_before = file_bytes("C:\\VORDAX.OUT");
-        RunRecord clean_run = run_once(c, nullptr, true);
+    const std::vector<Scenario> all = scenarios();
+    // Every clean run first: the sites are named from all of them.
+    std::vector<CleanRun> cleans;
+    SiteBook book;
+    for (const Scenario& scenario : all) {
+        sim::load_case(scenario.run);
+        CleanRun clean_run{&scenario, file_bytes("C:\\B.BAT"), file_bytes("C:\\VORDAX.OUT"), {}};
+        clean_run.run = run_once(scenario.run, nullptr, true);
         ++runs;
-        std::string problem = check(clean_run, clean_run, clean(), script_before, batch_before);
-        if (problem.empty() && clean_run.result.end != sim::End::terminated) problem = "clean run did not end";
+        std::string problem =
+            check(clean_run.run, clean_run.run, clean(), clean_run.script_before, clean_run.batch_before);
+        if (problem.empty() && clean_run.run.result.end != sim::End::terminated) problem = "clean run did not end";
         if (!problem.empty()) {
             printf("BROKEN  %s, clean run: %s\n", scenario.name.c_str(), problem.c_str());
             ++broken;
             continue;
         }
+        learn_sites(clean_run.run.log, book);
+        cleans.push_back(std::move(clean_run));
+    }
+    std::set<uint32_t> sites_in_tool;
+    for (const CleanRun& clean_entry : cleans) {
+        const Scenario& scenario = *clean_entry.scenario;
+        const cases::Case& c = scenario.run;
+        const RunRecord& clean_run = clean_entry.run;
+        const std::optional<std::string>& batch_before = clean_entry.batch_before;
+        const std::optional<std::string>& script_before = clean_entry.script_before;
         const std::vector<sim::CallRecord>& log = clean_run.log;
-        const std::vector<Site> sites = classify(log);
+        std::vector<Site> sites;
+        for (const sim::CallRecord& record : log) sites.push_back(site_of(record, book));
         Context context{c.dos_major >= 3, false};
         for (const cases::File& f : c.files) context.script_read_only |= f.path == "VORDAX.OUT" && f.read_only;
         // Calls from the clean run's own report on belong to its end: a fault there adds a
@@ -606,6 +640,7 @@ int sweep() {
             if (!sim::call_can_fail(record.call)) continue;
             uint32_t at = ++ordinal[record.call];
             ++scenario_sites;
+            sites_in_tool.insert(record.site);
             for (const Way& w : ways_for(record)) {
                 for (bool persistent : {false, true}) {
                     sim::Fault fault;
@@ -628,8 +663,9 @@ int sweep() {
                     if (why.empty()) continue;
                     ++broken;
                     if (++scenario_broken <= 12)
-                        printf("BROKEN  %s: %s call %u (%s, log entry %zu), %s, %s: %s\n", scenario.name.c_str(),
-                               sim::call_name(record.call), at, site_name(sites[i]), i, way_name(w).c_str(),
+                        printf("BROKEN  %s: %s call %u (%s, site %05Xh, log entry %zu), %s, %s: %s\n",
+                               scenario.name.c_str(), sim::call_name(record.call), at, site_name(sites[i]),
+                               record.site, i, way_name(w).c_str(),
                                persistent ? "persistent" : "transient", why.c_str());
                 }
             }
@@ -639,8 +675,9 @@ int sweep() {
                scenario_sites, scenario_broken);
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    printf("fault sweep: %llu runs, %zu call sites, %llu faults tried, %llu broke an invariant (%.1f s)\n",
-           static_cast<unsigned long long>(runs), sites_tried, static_cast<unsigned long long>(faults),
+    printf("fault sweep: %llu runs, %zu call sites (%zu places in the tool), %llu faults tried, %llu broke an "
+           "invariant (%.1f s)\n",
+           static_cast<unsigned long long>(runs), sites_tried, sites_in_tool.size(), static_cast<unsigned long long>(faults),
            static_cast<unsigned long long>(broken), seconds);
     return broken == 0 ? 0 : 1;
 }

@@ -1,0 +1,18 @@
+// The text the program was started with, after its own name, as the system handed it over.
+#pragma once
+
+#include <stdint.h>
+
+// The command tail area holds 127 bytes with its closing carriage return.
+constexpr uint16_t kCommandTailLimit = 126;
+
+struct ArgumentBytes {
+    const uint8_t* bytes;
+    uint16_t length;
+};
+
+// DOS: the command tail's bytes from PSP:81h up to its carriage return or a NUL, copied into
+// `tail`; never read past the tail area, so a tail without its carriage return gives at most
+// 126. Windows: the arguments as Windows split and unquoted them, joined by one blank, where the
+// platform keeps them (`tail` unused). Nothing is skipped or changed.
+ArgumentBytes read_argument_bytes(uint8_t (&tail)[kCommandTailLimit]);
