@@ -17,7 +17,7 @@ namespace {
 
 using namespace bench;
 
-constexpr int64_t kGoalBytes = 24 * 1024;
+constexpr int64_t kLimitBytes = 20500;  // what the tool may keep while its child runs
 constexpr uint32_t kPspBytes = 256;
 
 // The string values alive when the launch gives memory back, for `VORDAXIL MEM[RUN]` and the
@@ -107,9 +107,9 @@ int main() {
     figure("    live strings (7 values, to a paragraph)",
            bytes_text(data_segment - map->stack_top) + " (" + grouped(live) + " in entries)");
     figure("    the rest: its environment copy, 2 arena headers", bytes_text(own_share - block));
-    figure("  goal: under 24 KB (24,576 bytes) taken",
-           own_share < kGoalBytes ? "met, " + bytes_text(kGoalBytes - own_share) + " to spare"
-                                  : "NOT met, " + bytes_text(own_share - kGoalBytes) + " over");
+    figure("  limit: at most 20,500 bytes taken",
+           own_share <= kLimitBytes ? "met, " + bytes_text(kLimitBytes - own_share) + " to spare"
+                                    : "NOT met, " + bytes_text(own_share - kLimitBytes) + " over");
     print_share("the section's interpreter under COMMAND.COM /C (VORDAXIL and COMMAND.COM):",
                 bytes_of(0), bytes_of(1));
     return 0;
