@@ -6,10 +6,10 @@
 
 #include <stdint.h>
 
+#include "platform/pc_ports.h"
+
 namespace hosted {
 
-constexpr uint16_t kPicMaskPort = 0x21;
-constexpr uint16_t kCgaStatusPort = 0x3DA;
 constexpr uint8_t kPicMaskAtLoad = 0xB8;
 
 // `status_reads` counts the reads of the status port.

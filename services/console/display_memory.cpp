@@ -6,9 +6,6 @@ namespace console {
 
 namespace {
 
-constexpr uint16_t kCgaStatusPort = 0x3DA;
-constexpr uint8_t kHorizontalRetrace = 0x01;  // display memory may be written without snow
-constexpr uint8_t kVerticalRetrace = 0x08;    // long enough for the rest of a run
 constexpr uint16_t kBiosCursorRecords = 0x0050;  // in segment 0040h, one word a page
 constexpr uint16_t kBiosDataSegment = 0x0040;
 
@@ -16,9 +13,9 @@ constexpr uint16_t kBiosDataSegment = 0x0040;
 // that follow in the same run need no wait.
 bool wait_for_retrace() {
     for (;;) {
-        uint8_t status = machine::port_in(kCgaStatusPort);
-        if (status & kVerticalRetrace) return false;
-        if (status & kHorizontalRetrace) return true;
+        uint8_t status = machine::port_in(machine::port::cga_status);
+        if (status & machine::port::vertical_retrace) return false;
+        if (status & machine::port::horizontal_retrace) return true;
     }
 }
 

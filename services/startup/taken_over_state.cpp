@@ -10,7 +10,6 @@ TOOL_STATE TakenOverState taken_over;
 
 namespace {
 
-constexpr uint16_t kPicMaskPort = 0x21;
 constexpr uint8_t kCascadeIrqBit = 0x04;
 constexpr uint8_t kTimerIrqBit = 0x01;
 constexpr uint8_t kModelWithCascade = 0xFC;  // its second interrupt controller hangs on IRQ 2
@@ -147,7 +146,7 @@ void give_back_traps() {
 void take_spare_vectors(uint8_t model_byte) {
     machine::interrupts_disable();
     if (model_byte == kModelWithCascade)
-        machine::port_out(kPicMaskPort, static_cast<uint8_t>(machine::port_in(kPicMaskPort) & ~kCascadeIrqBit));
+        machine::port_out(machine::port::pic_mask, static_cast<uint8_t>(machine::port_in(machine::port::pic_mask) & ~kCascadeIrqBit));
     static constexpr VectorMove kTake[] = {
         {Move::keep, vector::spare_keyboard, kept::spare_ef_own},
         {Move::keep, vector::spare_timer, kept::spare_f0_own},
@@ -163,7 +162,7 @@ void take_spare_vectors(uint8_t model_byte) {
 // The timer interrupt stays masked while its vectors change.
 void give_back_spare_vectors() {
     machine::interrupts_disable();
-    machine::port_out(kPicMaskPort, static_cast<uint8_t>(machine::port_in(kPicMaskPort) | kTimerIrqBit));
+    machine::port_out(machine::port::pic_mask, static_cast<uint8_t>(machine::port_in(machine::port::pic_mask) | kTimerIrqBit));
     static constexpr VectorMove kGiveBack[] = {
         {Move::from_tick, vector::timer_tick, 0},
         {Move::copy, vector::keyboard, vector::spare_keyboard},
@@ -171,7 +170,7 @@ void give_back_spare_vectors() {
         {Move::give_back, vector::spare_timer, kept::spare_f0_own},
     };
     move_vectors(kGiveBack);
-    machine::port_out(kPicMaskPort, static_cast<uint8_t>(machine::port_in(kPicMaskPort) & ~kTimerIrqBit));
+    machine::port_out(machine::port::pic_mask, static_cast<uint8_t>(machine::port_in(machine::port::pic_mask) & ~kTimerIrqBit));
     machine::interrupts_enable();
 }
 
