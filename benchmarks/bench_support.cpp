@@ -42,15 +42,15 @@ std::string reference_path() { return from_environment("VORDAXIL_REFERENCE", VOR
 BigBatch big_batch(uint32_t size, const std::string& interpreter) {
     BigBatch batch;
     batch.script = "REM first script line\r\nREM second script line\r\nREM third script line\r\n";
-    const std::string tail = "GOTO END\r\n[RUN]\r\nINTERPRETER=" + interpreter +
-                             "\r\nOPTIONS=NONE\r\n" + batch.script + "[ENDSCRIPT]\r\n:END\r\n";
+    const std::string tail = "GOTO END\r\n[RUN]\r\nINTERPRETER=" + interpreter + "\r\nOPTIONS=NONE\r\n" + batch.script +
+                             "[ENDSCRIPT]\r\n:END\r\n";
     std::string& bytes = batch.bytes;
     bytes = "@ECHO OFF\r\n";
     batch.lines = 1;
     char line[96];
     for (uint32_t n = 1;; ++n) {
-        int length = std::snprintf(line, sizeof line,
-                                   "ECHO filler line %06u of a long batch file, never reached\r\n", n);
+        int length =
+            std::snprintf(line, sizeof line, "ECHO filler line %06u of a long batch file, never reached\r\n", n);
         if (bytes.size() + length + tail.size() + 8 > size) break;
         bytes.append(line, length);
         ++batch.lines;
@@ -138,8 +138,8 @@ bool copy_program(const std::string& from, const fs::path& to, std::string* why)
 
 bool dosbox_installed() { return cases::program_on_path("dosbox") && cases::program_on_path("timeout"); }
 
-DosboxRun run_dosbox(const fs::path& folder, const std::vector<std::string>& lines,
-                     const std::string& watched, int time_limit_seconds, int record_size) {
+DosboxRun run_dosbox(const fs::path& folder, const std::vector<std::string>& lines, const std::string& watched,
+                     int time_limit_seconds, int record_size) {
     DosboxRun run;
     std::string batch = "@ECHO OFF\r\n";
     for (const std::string& line : lines) batch += line + "\r\n";
@@ -178,8 +178,8 @@ DosboxRun run_dosbox(const fs::path& folder, const std::vector<std::string>& lin
             dup2(log, 1);
             dup2(log, 2);
         }
-        execlp("timeout", "timeout", "-k", "5", limit.c_str(), "dosbox", "-conf",
-               conf_path.c_str(), "-noconsole", "-exit", static_cast<char*>(nullptr));
+        execlp("timeout", "timeout", "-k", "5", limit.c_str(), "dosbox", "-conf", conf_path.c_str(), "-noconsole",
+               "-exit", static_cast<char*>(nullptr));
         _exit(127);
     }
     // Polling the size of the watched file every 100 microseconds: each change is one event.

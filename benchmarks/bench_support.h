@@ -28,8 +28,8 @@ std::string reference_path();
 // whose interpreter is `interpreter` and whose script is three REM lines.
 struct BigBatch {
     std::string bytes;
-    uint32_t lines = 0;   // every line of the file
-    std::string script;   // the lines VORDAX.OUT must hold, with their line ends
+    uint32_t lines = 0;  // every line of the file
+    std::string script;  // the lines VORDAX.OUT must hold, with their line ends
 };
 BigBatch big_batch(uint32_t size, const std::string& interpreter);
 
@@ -68,13 +68,13 @@ constexpr const char* kDosboxCycles = "fixed 300000";
 // did not end within the limit.
 struct DosboxRun {
     bool ended = false;
-    double seconds = 0;                    // the whole start, host wall time
-    std::vector<double> watched_changes;   // host seconds since the start, one per change
+    double seconds = 0;                   // the whole start, host wall time
+    std::vector<double> watched_changes;  // host seconds since the start, one per change
 };
 // With a record size, the watched file grows by whole records, and a growth by several records
 // between two looks counts as that many changes at the same moment.
-DosboxRun run_dosbox(const fs::path& folder, const std::vector<std::string>& lines,
-                     const std::string& watched, int time_limit_seconds, int record_size = 0);
+DosboxRun run_dosbox(const fs::path& folder, const std::vector<std::string>& lines, const std::string& watched,
+                     int time_limit_seconds, int record_size = 0);
 bool dosbox_installed();
 
 // Figures: "  name ........ value unit", so that the lines align.

@@ -24,19 +24,20 @@ constexpr uint32_t kPspBytes = 256;
 // section below: the argument text, batch file name, section tag, interpreter command, options,
 // command text and the script file's name. Each entry of the string area is an 8-byte header
 // (the owner's 4-byte address, the 2-byte capacity, padding) and the bytes, to a multiple of 4.
+// clang-format off
 const char* const kLiveStrings[] = {
     "MEM[RUN]", "MEM.BAT", "[RUN]", "C:\\CHILD.COM", "/E0", "C:\\CHILD.COM /E0 C:\\VORDAX.OUT",
     "c:\\vordax.out",
 };
+// clang-format on
 constexpr uint32_t kEntryHeader = 8;
 
-const char kMemBatch[] =
-    "@ECHO OFF\r\n"
-    "[RUN]\r\n"
-    "INTERPRETER=C:\\CHILD.COM\r\n"
-    "OPTIONS=/E0\r\n"
-    "REM the script\r\n"
-    "[ENDSCRIPT]\r\n";
+const char kMemBatch[] = "@ECHO OFF\r\n"
+                         "[RUN]\r\n"
+                         "INTERPRETER=C:\\CHILD.COM\r\n"
+                         "OPTIONS=/E0\r\n"
+                         "REM the script\r\n"
+                         "[ENDSCRIPT]\r\n";
 
 uint32_t live_string_bytes() {
     uint32_t total = 0;
@@ -85,8 +86,7 @@ int main() {
                                },
                                "CHILD.LOG", 30);
     std::optional<std::string> log = read_file(c_drive.path() / "CHILD.LOG");
-    std::optional<std::vector<cases::ChildRecord>> records =
-        log ? cases::read_child_log(*log) : std::nullopt;
+    std::optional<std::vector<cases::ChildRecord>> records = log ? cases::read_child_log(*log) : std::nullopt;
     if (!run.ended || !records || records->size() != 4) {
         std::printf("  not measured: the DOSBox run left %zu of 4 CHILD.COM records\n",
                     records ? records->size() : size_t(0));
@@ -107,10 +107,9 @@ int main() {
     figure("    live strings (7 values, to a paragraph)",
            bytes_text(data_segment - map->stack_top) + " (" + grouped(live) + " in entries)");
     figure("    the rest: its environment copy, 2 arena headers", bytes_text(own_share - block));
-    figure("  limit: at most 20,500 bytes taken",
-           own_share <= kLimitBytes ? "met, " + bytes_text(kLimitBytes - own_share) + " to spare"
-                                    : "NOT met, " + bytes_text(own_share - kLimitBytes) + " over");
-    print_share("the section's interpreter under COMMAND.COM /C (VORDAXIL and COMMAND.COM):",
-                bytes_of(0), bytes_of(1));
+    figure("  limit: at most 20,500 bytes taken", own_share <= kLimitBytes
+                                                      ? "met, " + bytes_text(kLimitBytes - own_share) + " to spare"
+                                                      : "NOT met, " + bytes_text(own_share - kLimitBytes) + " over");
+    print_share("the section's interpreter under COMMAND.COM /C (VORDAXIL and COMMAND.COM):", bytes_of(0), bytes_of(1));
     return 0;
 }

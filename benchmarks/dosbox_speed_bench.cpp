@@ -24,8 +24,8 @@ using namespace bench;
 
 constexpr int kRounds = 5;
 constexpr int kRandomFiles = 40;
-constexpr double kCyclesPerMs = 300000;        // the fixed cycle count of kDosboxCycles
-constexpr double kDefaultCyclesPerMs = 3000;   // DOSBox's default speed, about a 386's
+constexpr double kCyclesPerMs = 300000;       // the fixed cycle count of kDosboxCycles
+constexpr double kDefaultCyclesPerMs = 3000;  // DOSBox's default speed, about a 386's
 constexpr double kStepsPerSecond = 1193182.0;
 constexpr double kCyclesPerStep = kCyclesPerMs * 1000 / kStepsPerSecond;
 constexpr size_t kRecordSize = 14;
@@ -56,10 +56,12 @@ SpeedCase copied_case(uint32_t size) {
 
 // A batch file of random lines made of the bytes with rules of their own.
 std::string random_batch(std::mt19937& random) {
+    // clang-format off
     static const std::vector<std::string> pieces = {
         "[RUN]", " [run] ", "[Run]\t", "INTERPRETER=X", "OPTIONS=NONE", "=", "x=y", "[ENDSCRIPT]",
         "  [endscript]  ", "[ENDSCRIPT", "REM a line", " ", "a", "\r", "\n", "\r\n", "\r\n",
         "\r\n", "\n\r", std::string(1, '\0'), "\x1a", "[", "]", "\xe9\xff\x01"};
+    // clang-format on
     std::string bytes;
     const size_t target = random() % 3000;
     while (bytes.size() < target) {
@@ -115,15 +117,12 @@ std::string cycles_text(double cycles) {
     return fixed(cycles, 0);
 }
 
-std::string min_median(const Figures& f) {
-    return cycles_text(f.min) + " min, " + cycles_text(f.median) + " median";
-}
+std::string min_median(const Figures& f) { return cycles_text(f.min) + " min, " + cycles_text(f.median) + " median"; }
 
 }  // namespace
 
 int main() {
-    std::printf("3. Extraction speed in DOSBox (cycles=%s, core=normal), in emulated cycles\n",
-                kDosboxCycles);
+    std::printf("3. Extraction speed in DOSBox (cycles=%s, core=normal), in emulated cycles\n", kDosboxCycles);
     if (!dosbox_installed()) {
         std::printf("  not measured: DOSBox or timeout is not installed\n");
         return 1;
@@ -131,8 +130,7 @@ int main() {
     TempFolder c_drive;
     const fs::path c = c_drive.path();
     std::string why;
-    if (!copy_program(exe_path(), c / "VORDAXIL.EXE", &why) ||
-        !copy_program(timer_path(), c / "TIMER.COM", &why) ||
+    if (!copy_program(exe_path(), c / "VORDAXIL.EXE", &why) || !copy_program(timer_path(), c / "TIMER.COM", &why) ||
         !copy_program(reference_path(), c / "REFX.COM", &why)) {
         std::printf("  not measured: %s\n", why.c_str());
         return 1;
@@ -141,6 +139,7 @@ int main() {
     write_file(c / "NOP.COM", std::string("\xb8\x00\x4c\xcd\x21", 5));
 
     std::vector<SpeedCase> cases;
+    // clang-format off
     {
         BigBatch end = big_batch(1 << 20, "X");
         cases.push_back({"1 MB, section at the end", "END", end.bytes, end.script, 1.5});
@@ -150,6 +149,7 @@ int main() {
         cases.push_back({"a tiny batch file: the fixed cost of one run", "TINY",
                          kHeader + "REM\r\n[ENDSCRIPT]\r\n", "REM\r\n", 3.0});
     }
+    // clang-format on
     for (const SpeedCase& k : cases) write_file(c / (std::string(k.file) + ".BAT"), k.bytes);
 
     std::vector<std::string> lines = {"SET COMSPEC=C:\\NOP.COM"};
@@ -181,8 +181,7 @@ int main() {
     std::vector<Time> times = times_of(read_file(c / "TIMES.LOG").value_or(""));
     const size_t per_round = cases.size() * 2 + calibration.size();
     if (!run.ended || times.size() != per_round * kRounds) {
-        std::printf("  not measured: the DOSBox run left %zu of %zu time records\n", times.size(),
-                    per_round * kRounds);
+        std::printf("  not measured: the DOSBox run left %zu of %zu time records\n", times.size(), per_round * kRounds);
         return 1;
     }
 
@@ -195,8 +194,8 @@ int main() {
             if (getenv("VORDAXIL_BENCH_KEEP")) std::fprintf(stderr, "Z%d.BAT: the script files differ\n", n);
         }
     }
-    figure("random batch files, same script file bytes", std::to_string(kRandomFiles - differing) +
-                                                             " of " + std::to_string(kRandomFiles));
+    figure("random batch files, same script file bytes",
+           std::to_string(kRandomFiles - differing) + " of " + std::to_string(kRandomFiles));
     if (read_file(c / "VORDAX.OUT") != cases.back().script || read_file(c / "REFX.OUT") != cases.back().script)
         std::printf("  warning: a script file of the last case is not the section's script\n");
     int failed_runs = 0;
@@ -223,11 +222,11 @@ int main() {
         std::printf("  %s (%s):\n", sc.what, bytes_text(int64_t(sc.bytes.size())).c_str());
         figure("VORDAXIL", min_median(tool));
         figure("reference", min_median(reference));
-        figure("ratio of the medians (of the minimums)",
-               fixed(ratio, 2) + " (" + fixed(tool.min / reference.min, 2) + ")" +
-                   (sc.goal > 0 ? std::string(ratio <= sc.goal ? ", goal <= " : ", goal NOT met: <= ") +
-                                      fixed(sc.goal, 1)
-                                : ""));
+        figure(
+            "ratio of the medians (of the minimums)",
+            fixed(ratio, 2) + " (" + fixed(tool.min / reference.min, 2) + ")" +
+                (sc.goal > 0 ? std::string(ratio <= sc.goal ? ", goal <= " : ", goal NOT met: <= ") + fixed(sc.goal, 1)
+                             : ""));
         if (sc.bytes.size() >= (1u << 20) - 64) {
             const double bytes = double(sc.bytes.size());
             const bool copies = sc.script.size() > bytes / 2;

@@ -60,18 +60,16 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 
 void print_rates(const char* name, std::vector<double> seconds, uint32_t lines) {
     std::sort(seconds.begin(), seconds.end());
-    figure(std::string(name) + ", lines/s",
-           grouped(int64_t(lines / seconds.front())) + " (best), " +
-               grouped(int64_t(lines / seconds[seconds.size() / 2])) + " (median); " +
-               fixed(seconds.front() * 1000, 1) + " ms a run");
+    figure(std::string(name) + ", lines/s", grouped(int64_t(lines / seconds.front())) + " (best), " +
+                                                grouped(int64_t(lines / seconds[seconds.size() / 2])) + " (median); " +
+                                                fixed(seconds.front() * 1000, 1) + " ms a run");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     BigBatch batch = big_batch(kBatchBytes, "C:\\CHILD.COM");
-    if (argc == 3 && std::strcmp(argv[1], "--write-batch") == 0)
-        return write_file(argv[2], batch.bytes) ? 0 : 1;
+    if (argc == 3 && std::strcmp(argv[1], "--write-batch") == 0) return write_file(argv[2], batch.bytes) ? 0 : 1;
     if (argc == 2 && std::strcmp(argv[1], "--once") == 0) {
         prepare(batch);
         sim::RunResult result = measured_run();
@@ -79,8 +77,7 @@ int main(int argc, char** argv) {
         return run_went_right(result, batch) ? 0 : 1;
     }
 
-    std::printf("4. Host speed over the simulated machine, 1 MB batch file (%s lines)\n",
-                grouped(batch.lines).c_str());
+    std::printf("4. Host speed over the simulated machine, 1 MB batch file (%s lines)\n", grouped(batch.lines).c_str());
     std::vector<double> tool_seconds;
     for (int run = 0; run < kRuns; ++run) {
         prepare(batch);
@@ -88,8 +85,7 @@ int main(int argc, char** argv) {
         sim::RunResult result = measured_run();
         tool_seconds.push_back(seconds_since(start));
         if (!run_went_right(result, batch)) {
-            std::printf("  not measured: the run on the simulated machine went wrong (%s)\n",
-                        result.failure.c_str());
+            std::printf("  not measured: the run on the simulated machine went wrong (%s)\n", result.failure.c_str());
             return 1;
         }
     }

@@ -103,8 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(script->bytes == job.script, "script file of %zu bytes, expected %zu", script->bytes.size(),
                job.script.size());
     if (job.command_text.size() > 124) {
-        FUZZ_CHECK(result.exit_code == 5 && m.children.empty(), "command text of %zu: exit %d",
-                   job.command_text.size(), result.exit_code);
+        FUZZ_CHECK(result.exit_code == 5 && m.children.empty(), "command text of %zu: exit %d", job.command_text.size(),
+                   result.exit_code);
         return 0;
     }
     FUZZ_CHECK(result.exit_code == 0 && !fuzz::is_error_report(m.stdout_bytes), "launch expected, exit %d",

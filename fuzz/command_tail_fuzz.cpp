@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(a.exit_code == 0, "usage screen with exit code %d", a.exit_code);
         return 0;
     }
-    FUZZ_CHECK(!fuzz::has_lower_case(a.name) && !fuzz::has_outer_blank(a.name), "batch file name \"%s\"", a.name.c_str());
+    FUZZ_CHECK(!fuzz::has_lower_case(a.name) && !fuzz::has_outer_blank(a.name), "batch file name \"%s\"",
+               a.name.c_str());
     FUZZ_CHECK(a.name.find(".BAT") != std::string::npos, "batch file name \"%s\" without .BAT", a.name.c_str());
     FUZZ_CHECK(!a.tag.empty(), "empty section tag");
     FUZZ_CHECK(!fuzz::has_lower_case(a.tag) && !fuzz::has_outer_blank(a.tag), "section tag \"%s\"", a.tag.c_str());

@@ -9,9 +9,11 @@
 
 namespace {
 
+// clang-format off
 const char* const kCurrentDirectories[] = {
     "", "DIR", "A\\B.C\\DEF", "LONGNAME.EXT\\SECOND.EXT\\THIRD.EXT\\FOURTH.EXT\\FIFTH.EX",
 };
+// clang-format on
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
@@ -74,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(static_cast<uint8_t>(full[k]) == 0x55, "written past the full name's 130 bytes");
     std::string text(full, length);
     FUZZ_CHECK(!fuzz::has_lower_case(text), "full name \"%s\" not upper case", text.c_str());
-    FUZZ_CHECK(length >= 3 && text[1] == ':' && is_separator(text[2]), "full name \"%s\" not from a root", text.c_str());
+    FUZZ_CHECK(length >= 3 && text[1] == ':' && is_separator(text[2]), "full name \"%s\" not from a root",
+               text.c_str());
     check_parts(text);
     return 0;
 }

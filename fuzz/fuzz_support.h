@@ -27,8 +27,8 @@ namespace fuzz {
     abort();
 }
 
-#define FUZZ_CHECK(condition, ...) \
-    do {                           \
+#define FUZZ_CHECK(condition, ...)                   \
+    do {                                             \
         if (!(condition)) fuzz::broken(__VA_ARGS__); \
     } while (0)
 
@@ -81,6 +81,8 @@ inline std::string trim(const std::string& s) {
 }
 
 // Whether the output holds a full-form error report.
-inline bool is_error_report(const std::string& out) { return out.find(" in module VORDAXIL at address ") != std::string::npos; }
+inline bool is_error_report(const std::string& out) {
+    return out.find(" in module VORDAXIL at address ") != std::string::npos;
+}
 
 }  // namespace fuzz

@@ -11,9 +11,7 @@ namespace {
 
 constexpr size_t kMaxValue = 3700;  // the environment block's room, less COMSPEC and "PATH="
 
-std::string batch_file(const char* line) {
-    return std::string("[RUN]\r\nI=X\r\nO=Y\r\n") + line + "\r\n";
-}
+std::string batch_file(const char* line) { return std::string("[RUN]\r\nI=X\r\nO=Y\r\n") + line + "\r\n"; }
 
 }  // namespace
 
@@ -51,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string entry = fuzz::upper(value.substr(first, value.find(';', first) - first));
         for (const char* folder : {"C:\\D1", "C:\\D2"})
             if (entry == folder || entry == std::string(folder) + "\\")
-                FUZZ_CHECK(ran == std::string(folder + 3) + "\r\n", "entry \"%s\" first, script \"%s\"",
-                           entry.c_str(), ran.c_str());
+                FUZZ_CHECK(ran == std::string(folder + 3) + "\r\n", "entry \"%s\" first, script \"%s\"", entry.c_str(),
+                           ran.c_str());
     }
     return 0;
 }

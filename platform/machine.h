@@ -223,9 +223,9 @@ struct VideoState {
     uint8_t columns;
     uint8_t page;
 };
-VideoState bios_video_state();  // 0Fh: AL mode, AH columns, BH active page
-void bios_set_mode(uint8_t mode);  // 00h AL=mode
-void bios_set_cursor_shape(uint16_t shape);  // 01h CH=start line, CL=end line
+VideoState bios_video_state();                                             // 0Fh: AL mode, AH columns, BH active page
+void bios_set_mode(uint8_t mode);                                          // 00h AL=mode
+void bios_set_cursor_shape(uint16_t shape);                                // 01h CH=start line, CL=end line
 void bios_set_cursor_position(uint8_t page, uint8_t row, uint8_t column);  // 02h, 0-based
 struct CursorState {
     uint8_t row;     // 0-based
@@ -234,8 +234,7 @@ struct CursorState {
 };
 CursorState bios_cursor(uint8_t page);  // 03h BH=page
 // 06h AL=lines BH=attribute CH,CL=top row,left column DH,DL=bottom row,right column (0-based).
-void bios_scroll_up(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom,
-                    uint8_t right);
+void bios_scroll_up(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right);
 // 09h AL=character BH=page BL=attribute CX=count: writes at the cursor, which does not move.
 void bios_write_character(uint8_t page, uint8_t character, uint8_t attribute, uint16_t count);
 // 1130h BH=00h: DL the number of screen rows less one. DL is 0 before the call, so a BIOS that

@@ -9,7 +9,6 @@
 
 namespace {
 
-
 struct LookupState {
     LineText line;  // the line last read, as read
 };

@@ -5,6 +5,7 @@
 
 namespace {
 
+// clang-format off
 constexpr const char* kUsageLines[] = {
     "",
     "RUNS SCRIPTS EMBEDDED IN BATCH FILES",
@@ -14,6 +15,7 @@ constexpr const char* kUsageLines[] = {
     kHomePage,
     "",
 };
+// clang-format on
 
 }  // namespace
 

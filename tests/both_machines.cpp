@@ -35,13 +35,16 @@ bool matches(const std::string& expected, const std::string& actual) {
 std::string printable(const std::string& bytes) {
     std::string s;
     for (unsigned char c : bytes) {
-        if (c == '\r') s += "\\r";
-        else if (c == '\n') s += "\\n";
+        if (c == '\r')
+            s += "\\r";
+        else if (c == '\n')
+            s += "\\n";
         else if (c < 0x20 || c >= 0x7F) {
             char buf[8];
             snprintf(buf, sizeof buf, "\\x%02X", c);
             s += buf;
-        } else s += static_cast<char>(c);
+        } else
+            s += static_cast<char>(c);
     }
     return s;
 }
@@ -87,16 +90,15 @@ void check_outcome(const Row& row, const Outcome& outcome, const std::string& ma
         for (int column = 0; column < 80 && size_t(row * 80 + column) < outcome.screen.size(); ++column)
             shown += static_cast<char>(outcome.screen[row * 80 + column] & 0xFF);
         while (!shown.empty() && shown.back() == ' ') shown.pop_back();
-        EXPECT_TRUE(matches(text, shown)) << "screen row " << row << "\n  expected: " << text << "\n  actual:   " << shown;
+        EXPECT_TRUE(matches(text, shown))
+            << "screen row " << row << "\n  expected: " << text << "\n  actual:   " << shown;
     }
     if (expect.cursor) {
         EXPECT_EQ(outcome.cursor_row, expect.cursor->first) << "cursor row";
         EXPECT_EQ(outcome.cursor_column, expect.cursor->second) << "cursor column";
     }
     if (expect.keys_left) EXPECT_EQ(outcome.keys_left, *expect.keys_left) << "keys left";
-    if (expect.vectors_unchanged) {
-        EXPECT_EQ(outcome.after.vector, outcome.before.vector) << "vectors";
-    }
+    if (expect.vectors_unchanged) { EXPECT_EQ(outcome.after.vector, outcome.before.vector) << "vectors"; }
     if (expect.break_after) EXPECT_EQ(outcome.break_after, *expect.break_after) << "Ctrl-Break checking";
 }
 
@@ -128,9 +130,11 @@ std::string child_tail_for(const std::string& command_text) {
 }
 
 const std::vector<std::string>& usage_screen_lines() {
+    // clang-format off
     static const std::vector<std::string> lines = {
         "", "RUNS SCRIPTS EMBEDDED IN BATCH FILES", "====================================", "",
         "For more information please visit my site.", "http://vordaxil.example.org/", ""};
+    // clang-format on
     return lines;
 }
 

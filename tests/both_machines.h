@@ -81,7 +81,7 @@ inline void check_rows_on(const Machine& machine, const std::vector<Row>& rows) 
 // INSTANTIATE_ON_EVERY_MACHINE(Suite), the suite a class derived from OnEveryMachine.
 class OnEveryMachine : public ::testing::TestWithParam<Machine> {};
 std::string machine_test_name(const ::testing::TestParamInfo<Machine>& info);
-#define INSTANTIATE_ON_EVERY_MACHINE(Suite) \
+#define INSTANTIATE_ON_EVERY_MACHINE(Suite)                                                         \
     INSTANTIATE_TEST_SUITE_P(, Suite, ::testing::Values(cases::kSim, cases::kDosbox, cases::kWine), \
                              cases::machine_test_name)
 

@@ -22,7 +22,7 @@ struct File {
 };
 
 struct Case {
-    std::string name;               // printed when the case fails
+    std::string name;  // printed when the case fails
     Machines machines = on_all;
     std::string tail;               // the command tail bytes at PSP:81h, without the closing CR
                                     // (e.g. " MYBAT[NAME]"); the harness adds the CR
@@ -43,7 +43,7 @@ struct Case {
                                     // never sees them
     // Screen before the run (used when stdout is the console): mode 3, 80x25, cleared to blanks
     // with attribute `fill_attribute`, the cursor at (cursor_row, cursor_column), 0-based.
-    uint8_t video_mode = 0x03;      // 3, or 7: the monochrome screen at B000h
+    uint8_t video_mode = 0x03;  // 3, or 7: the monochrome screen at B000h
     uint8_t fill_attribute = 0x07;
     uint8_t cursor_row = 0, cursor_column = 0;
     std::vector<std::string> screen_text;  // rows written at the top before the run
@@ -61,18 +61,18 @@ struct Vectors {
 };
 
 struct Outcome {
-    std::optional<int> exit_code;        // none: ended through DOS 1's terminate
-    std::string out;                     // standard output's bytes, when redirected
+    std::optional<int> exit_code;              // none: ended through DOS 1's terminate
+    std::string out;                           // standard output's bytes, when redirected
     std::map<std::string, std::string> files;  // every file on C: after the run, by path
-    std::vector<uint16_t> screen;        // 80x25 cells (character low byte, attribute high)
+    std::vector<uint16_t> screen;              // 80x25 cells (character low byte, attribute high)
     uint8_t cursor_row = 0, cursor_column = 0;
     uint16_t cursor_shape = 0;
     Vectors before, after;
     uint8_t break_before = 0, break_after = 0;
-    int keys_left = 0;                   // keys of the case the run did not read: still in
-                                         // the keyboard buffer, or never waited for
-    std::string machine_error;           // empty when the machine carried the case out;
-                                         // otherwise why it could not (printed by the tests)
+    int keys_left = 0;          // keys of the case the run did not read: still in
+                                // the keyboard buffer, or never waited for
+    std::string machine_error;  // empty when the machine carried the case out;
+                                // otherwise why it could not (printed by the tests)
 };
 
 }  // namespace cases

@@ -24,6 +24,7 @@ struct Split {
 };
 
 // The split of the argument text, row by row.
+// clang-format off
 const Split kSplits[] = {
     {"mybat[name]", "MYBAT.BAT", "[NAME]"},             // upper-casing before the split
     {"MYBAT [NAME]", "MYBAT.BAT", "[NAME]"},            // blanks before "[" leave the name
@@ -39,6 +40,7 @@ const Split kSplits[] = {
     {"MYBAT[ NAME ]", "MYBAT.BAT", "[ NAME ]"},         // blanks inside the tag remain
     {"mybat[name]   ", "MYBAT.BAT", "[NAME]"},          // trailing blanks never reach the tag
 };
+// clang-format on
 
 std::vector<Row> split_rows() {
     std::vector<Row> rows;

@@ -43,7 +43,8 @@ Cells expected_screen(const ScreenRow& row) {
     Cells cells = before;
     for (int r = 0; r < kWindowRows; ++r)
         for (int c = 0; c < kColumns; ++c)
-            cells[r * kColumns + c] = r + row.scrolls < kWindowRows ? before[(r + row.scrolls) * kColumns + c] : kBlank07;
+            cells[r * kColumns + c] =
+                r + row.scrolls < kWindowRows ? before[(r + row.scrolls) * kColumns + c] : kBlank07;
     for (size_t line = 0; line < kUsageLines.size(); ++line)
         for (size_t c = 0; c < kUsageLines[line].size(); ++c)
             cells[(row.first_line + line) * kColumns + c] =
@@ -83,7 +84,8 @@ void check_screen(const ScreenRow& row, const Outcome& outcome, const std::strin
 
 std::vector<std::string> rows_of(int count, const std::string& last) {
     std::vector<std::string> rows;
-    for (int r = 0; r + 1 < count; ++r) rows.push_back("row " + std::to_string(r) + " " + std::string(40, char('a' + r % 26)));
+    for (int r = 0; r + 1 < count; ++r)
+        rows.push_back("row " + std::to_string(r) + " " + std::string(40, char('a' + r % 26)));
     rows.push_back(last);
     return rows;
 }
@@ -101,7 +103,8 @@ std::vector<ScreenRow> screen_rows() {
                      .cursor_row = 24,
                      .cursor_column = 0,
                      .screen_text = rows_of(24, kCommandLine)},
-                    8, 16});
+                    8,
+                    16});
     // Higher up: nothing is cleared, the rows below keep what they showed beyond the text.
     std::vector<std::string> text = rows_of(5, kCommandLine);
     for (int r = 5; r < 14; ++r) text.push_back(std::string(70, 'x'));
@@ -111,19 +114,22 @@ std::vector<ScreenRow> screen_rows() {
                      .cursor_row = 5,
                      .cursor_column = 0,
                      .screen_text = text},
-                    0, 5});
+                    0,
+                    5});
     rows.push_back({{.name = "mode 7: the monochrome screen at B000h",
                      .stdout_redirected = false,
                      .video_mode = 7,
                      .cursor_row = 24,
                      .cursor_column = 0,
                      .screen_text = rows_of(24, kCommandLine)},
-                    8, 16});
+                    8,
+                    16});
     rows.push_back({{.name = "cursor on the first row of a blank screen",
                      .stdout_redirected = false,
                      .cursor_row = 0,
                      .cursor_column = 0},
-                    0, 0});
+                    0,
+                    0});
     return rows;
 }
 

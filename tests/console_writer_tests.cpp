@@ -62,9 +62,12 @@ std::string cells_as_text(const sim::Machine& m, int row) {
         char ch = static_cast<char>(cell & 0xFF);
         uint8_t attribute = static_cast<uint8_t>(cell >> 8);
         // A cell in neither the fill nor 07h, or a fill character in 07h, shows as '?'.
-        if (attribute == kFill) text += ch == kFillChar ? '.' : '?';
-        else if (attribute == 0x07) text += ch == kFillChar ? '?' : ch;
-        else text += '?';
+        if (attribute == kFill)
+            text += ch == kFillChar ? '.' : '?';
+        else if (attribute == 0x07)
+            text += ch == kFillChar ? '?' : ch;
+        else
+            text += '?';
     }
     return text;
 }
@@ -84,6 +87,7 @@ void check_screen(const PrintCase& c) {
 std::string repeat(int n, char c) { return std::string(n, c); }
 
 const std::vector<PrintCase>& print_cases() {
+    // clang-format off
     static const std::vector<PrintCase> cases = {
         {"a string of exactly the line width fills one row, no empty line follows",
          {.row = 2}, {repeat(80, 'A')}, {{2, repeat(80, 'A')}}, 3, 0},
@@ -121,6 +125,7 @@ const std::vector<PrintCase>& print_cases() {
          {.mode = 7, .adapter = Adapter::mda, .row = 2}, {"MONO"}, {{2, "MONO"}}, 3, 0},
         {"a CGA gets the same cells", {.adapter = Adapter::cga, .row = 2}, {"SNOW", "A\tB"}, {{2, "SNOW"}, {3, "A       B"}}, 4, 0},
     };
+    // clang-format on
     return cases;
 }
 
@@ -190,7 +195,7 @@ TEST(ConsoleScreen, ActivePageOneAndTheBiosCursorRecord) {
         records.push_back(m.word_at(0x40, 0x52));
     });
     ASSERT_EQ(result.end, sim::End::terminated) << result.failure;
-    EXPECT_EQ(m.word_at(0xB800, 0x1000 + (4 * 80) * 2), 0x0750);  // 'P'
+    EXPECT_EQ(m.word_at(0xB800, 0x1000 + (4 * 80) * 2), 0x0750);      // 'P'
     EXPECT_EQ(m.word_at(0xB800, 0x1000 + (4 * 80 + 3) * 2), 0x0745);  // 'E'
     EXPECT_EQ(m.word_at(0xB800, (4 * 80) * 2), 0x1E00 | kFillChar) << "page 0 untouched";
     EXPECT_EQ(records, std::vector<uint16_t>{0x0500}) << "row 5, column 0 after the line end";

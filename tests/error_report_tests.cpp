@@ -33,6 +33,7 @@ struct Report {
 };
 
 TEST(ErrorReport, FullFormOfEveryNumberTheToolRaises) {
+    // clang-format off
     const Report kReports[] = {
         {5, "Illegal function call", 5},  {6, "Overflow", 6},
         {7, "Out of memory", 7},          {11, "Division by zero", 11},
@@ -53,6 +54,7 @@ TEST(ErrorReport, FullFormOfEveryNumberTheToolRaises) {
         {0x9000, "String space corrupt", 255},
         {0x9001, "Unprintable error", 255},
     };
+    // clang-format on
     for (const Report& r : kReports) {
         SCOPED_TRACE(r.number);
         sim::RunResult run;
@@ -112,7 +114,8 @@ TEST(ErrorReport, KeyWaitOnlyOnTheConsole) {
     struct Way {
         bool stdout_console, stdin_console, waits;
     };
-    for (Way way : {Way{true, true, true}, Way{false, true, false}, Way{true, false, false}, Way{false, false, false}}) {
+    for (Way way :
+         {Way{true, true, true}, Way{false, true, false}, Way{true, false, false}, Way{false, false, false}}) {
         SCOPED_TRACE(std::to_string(way.stdout_console) + std::to_string(way.stdin_console));
         sim::reset();
         sim::Machine& m = sim::machine();
@@ -190,7 +193,8 @@ TEST(ErrorReport, FailedFlushAfterAReportIsReportedInTurn) {
         if (console) {
             EXPECT_EQ(m.keys.size(), 1u);
         } else {
-            cases::Row row{{}, {.exit_code = 75, .out = report_bytes("File not found") + report_bytes("Path/File access error")}};
+            cases::Row row{
+                {}, {.exit_code = 75, .out = report_bytes("File not found") + report_bytes("Path/File access error")}};
             cases::Outcome outcome;
             outcome.exit_code = run.exit_code;
             outcome.out = m.stdout_bytes;
@@ -218,7 +222,8 @@ std::vector<cases::Row> missing_file_rows() {
     rows.push_back({Case{.name = "missing batch file, redirected", .tail = " NOSUCH[X]"},
                     {.exit_code = 53, .out = report_bytes("File not found"), .vectors_unchanged = true}});
     // The screen is recorded on the DOS machines only; the console under Wine has its own test.
-    Case console{.name = "missing batch file, on the console: key wait", .machines = cases::on_both, .tail = " NOSUCH[X]"};
+    Case console{
+        .name = "missing batch file, on the console: key wait", .machines = cases::on_both, .tail = " NOSUCH[X]"};
     console.stdout_redirected = false;
     console.keys = "k";
     rows.push_back({console,

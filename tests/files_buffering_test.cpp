@@ -87,7 +87,8 @@ TEST(FilesBuffering, NothingIsReadPastCtrlZ) {
 TEST(FilesBuffering, CharacterDeviceTakesOneTransferPerByte) {
     fresh_machine();
     sim::Machine& m = sim::machine();
-    m.aux_input = "A\x1a" "B\r\nC";
+    m.aux_input = "A\x1a"
+                  "B\r\nC";
     std::string line;
     EXPECT_EQ(run([&] {
                   open_read("COM1:", 1);
@@ -98,7 +99,8 @@ TEST(FilesBuffering, CharacterDeviceTakesOneTransferPerByte) {
                   channels_close_all();
               }),
               0);
-    EXPECT_EQ(line, "A\x1a" "B");
+    EXPECT_EQ(line, "A\x1a"
+                    "B");
     EXPECT_EQ(m.aux_output, "XY\r\n");
     size_t reads = 0, writes = 0;
     for (const sim::OpenFile& open : m.opens)

@@ -75,6 +75,7 @@ constexpr uint16_t kSharing = 0x20, kLock = 0x21, kNoDirectoryEntry = 0x52;
 constexpr uint16_t kTooManyOpen = 4, kInvalidHandle = 6;
 
 std::vector<ErrorCase> error_cases() {
+    // clang-format off
     return {
         // The channels' own checks.
         {"empty name", nothing, [] { open_read("", 1); }, 52},
@@ -195,6 +196,7 @@ std::vector<ErrorCase> error_cases() {
         {"critical: lock violation", with(critical(0x0C, true, kLock)), read_in, 70},
         {"critical: sharing violation, DOS 2", on_dos_2(critical(2, false, kSharing)), read_in, 71},
     };
+    // clang-format on
 }
 
 TEST(FilesErrors, EveryFailureEndsWithItsErrorNumber) {
@@ -225,8 +227,10 @@ TEST(FilesErrors, CriticalErrorTalksToDosInOrder) {
         std::vector<Call> after_open;
         bool seen = false;
         for (const sim::CallRecord& record : m.log) {
-            if (record.call == Call::open) seen = true;
-            else if (seen && after_open.size() < 3) after_open.push_back(record.call);
+            if (record.call == Call::open)
+                seen = true;
+            else if (seen && after_open.size() < 3)
+                after_open.push_back(record.call);
         }
         std::vector<Call> expected = {Call::dos_version, Call::disk_reset};
         if (major >= 3) expected.insert(expected.begin(), Call::extended_error);

@@ -67,8 +67,7 @@ std::vector<NameCase> name_cases() {
         {"1:X.BAT", "", 68},
     };
     const std::string forbidden("\"+,:;<=>[]|\t\x01\x1f\0", 15);  // NUL included
-    for (char bad : forbidden)
-        cases.push_back({std::string("AB") + bad + "C", "", 64});
+    for (char bad : forbidden) cases.push_back({std::string("AB") + bad + "C", "", 64});
     return cases;
 }
 

@@ -24,6 +24,7 @@ std::vector<ReadCase> read_cases() {
     std::string without_nuls;
     for (char c : with_nuls)
         if (c != '\0') without_nuls += c;
+    // clang-format off
     return {
         {"zero bytes", "", {}},
         {"Ctrl-Z first", "\x1a" "A\r\n", {}},
@@ -48,6 +49,7 @@ std::vector<ReadCase> read_cases() {
         {"NULs in a long line", with_nuls + "\r\n", {without_nuls}},
         {"Ctrl-Z in the second buffer", a511 + "\r\nB\x1a" "C", {a511, "B"}},
     };
+    // clang-format on
 }
 
 TEST(FilesLines, BytesBecomeLines) {
@@ -77,6 +79,7 @@ struct WriteCase {
 
 TEST(FilesLines, LinesBecomeBytes) {
     const std::string x600(600, 'X');
+    // clang-format off
     const std::vector<WriteCase> cases = {
         {"empty string", {""}, "\r\n"},
         {"AB", {"AB"}, "AB\r\n"},
@@ -85,6 +88,7 @@ TEST(FilesLines, LinesBecomeBytes) {
         {"a long line is never broken", {x600, "B"}, x600 + "\r\nB\r\n"},
         {"no line", {}, ""},
     };
+    // clang-format on
     for (const WriteCase& c : cases) {
         SCOPED_TRACE(c.name);
         fresh_machine();

@@ -123,8 +123,9 @@ TEST(Launch, MemoryFailuresAroundTheChild) {
         const char* report;
         int exit_code;
     };
-    for (Failure f : {Failure{4, 7, "\r\nDOS memory-arena error\r\n", 255}, Failure{4, 9, "\r\nFar heap corrupt\r\n", 255},
-                      Failure{5, 7, "\r\nDOS memory-arena error\r\n", 255}}) {
+    for (Failure f :
+         {Failure{4, 7, "\r\nDOS memory-arena error\r\n", 255}, Failure{4, 9, "\r\nFar heap corrupt\r\n", 255},
+          Failure{5, 7, "\r\nDOS memory-arena error\r\n", 255}}) {
         SCOPED_TRACE(std::to_string(f.resize) + "/" + std::to_string(f.dos_error));
         cases::Outcome outcome = run_on_sim(job(), [&f](sim::Machine& m) {
             m.faults.push_back({.call = sim::Call::resize_block, .at = f.resize, .dos_error = f.dos_error});

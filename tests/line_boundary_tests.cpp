@@ -57,8 +57,9 @@ std::vector<Row> boundary_rows() {
                     run.tail = " B[S]";
                     run.files = {{"B.BAT", start + before + s.bytes + after}};
                     const std::string ends_line = "\r\nb\r\n";
-                    const bool found = s.lines.size() >= ends_line.size() &&
-                                       s.lines.compare(s.lines.size() - ends_line.size(), ends_line.size(), ends_line) == 0;
+                    const bool found =
+                        s.lines.size() >= ends_line.size() &&
+                        s.lines.compare(s.lines.size() - ends_line.size(), ends_line.size(), ends_line) == 0;
                     if (in_script)
                         rows.push_back({run, {.out = "", .files = {{"VORDAX.OUT", before + s.lines}}}});
                     else if (found)
@@ -84,8 +85,10 @@ std::vector<Row> lookup_rows() {
     };
     const Expect found{.out = "", .files = {{"VORDAX.OUT", "s\r\n"}}};
     const Expect quiet{.exit_code = 1, .out = "", .files = {{"VORDAX.OUT", std::nullopt}}};
-    Expect too_long{.exit_code = 5, .out = "\r\nIllegal function call in module VORDAXIL at address ????:????\r\n",
+    Expect too_long{.exit_code = 5,
+                    .out = "\r\nIllegal function call in module VORDAXIL at address ????:????\r\n",
                     .files = {{"VORDAX.OUT", std::nullopt}}};
+    // clang-format off
     return {
         {row("NULs and blanks before the tag", nul + " " + nul + "[s] " + nul + "\r\n" + kHeader.substr(5) + "s\r\n"), found},
         {row("an LF before the tag", "\n[S]\r\n" + kHeader.substr(5) + "s\r\n"), quiet},
@@ -93,6 +96,7 @@ std::vector<Row> lookup_rows() {
         {row("a line of 32,768 bytes before the section", std::string(32768, 'x') + "\r\n" + section), too_long},
         {row("a line of 32,768 bytes with NULs, 32,767 without", std::string(32767, 'x') + nul + "\r\n" + section), found},
     };
+    // clang-format on
 }
 
 class LineBoundary : public OnEveryMachine {};

@@ -31,15 +31,15 @@ size_t entry_offset(const std::string& exe) {
 }
 
 struct Instruction {
-    size_t offset;          // in the file
-    std::string bytes;      // as objdump prints them: "74 35"
-    std::string text;       // "je     0x68"
+    size_t offset;      // in the file
+    std::string bytes;  // as objdump prints them: "74 35"
+    std::string text;   // "je     0x68"
 };
 
 // The EXE disassembled as 8086 code from its entry point to the end of the file.
 std::vector<Instruction> disassemble_from_entry(const std::string& path, size_t entry) {
-    std::string command = "objdump -D -b binary -m i8086 --start-address=" + std::to_string(entry) + " '" + path +
-                          "' 2>/dev/null";
+    std::string command =
+        "objdump -D -b binary -m i8086 --start-address=" + std::to_string(entry) + " '" + path + "' 2>/dev/null";
     std::vector<Instruction> list;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return list;
@@ -145,7 +145,8 @@ TEST(OldProcessor, RefusalInDosbox) {
         std::vector<size_t> forced;
         std::optional<int> exit_code;  // none: the DOS 1 end through INT 20h
     };
-    const Variant kVariants[] = {{"4Ch end", {short_je[0]}, 255}, {"DOS 1 end", {short_je[0], short_je[2]}, std::nullopt}};
+    const Variant kVariants[] = {{"4Ch end", {short_je[0]}, 255},
+                                 {"DOS 1 end", {short_je[0], short_je[2]}, std::nullopt}};
     for (const Variant& variant : kVariants) {
         SCOPED_TRACE(variant.name);
         std::string forced = exe;

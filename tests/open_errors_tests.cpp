@@ -42,8 +42,8 @@ std::vector<Row> refusal_rows() {
     // The script file is read-only: the open for writing is refused, nothing is launched.
     Case read_only{.name = "read-only script file", .machines = on_both, .tail = " B[S]"};
     read_only.files = {{"B.BAT", kSection}, {"VORDAX.OUT", "old\r\n", true}};
-    rows.push_back({read_only, {.exit_code = 75, .out = report("Path/File access error"),
-                                .files = {{"VORDAX.OUT", "old\r\n"}}}});
+    rows.push_back(
+        {read_only, {.exit_code = 75, .out = report("Path/File access error"), .files = {{"VORDAX.OUT", "old\r\n"}}}});
     // A name that reaches the wanted file through "." and "..".
     Case dots{.name = "dot parts resolve", .machines = on_both, .tail = " C:\\DIR\\.\\..\\B[S]"};
     dots.files = {{"B.BAT", kSection}};

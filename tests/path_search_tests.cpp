@@ -32,6 +32,7 @@ std::string too_long_entry() {
     return entry;
 }
 
+// clang-format off
 const Search kSearches[] = {
     {"the current folder first, though PATH has a copy too", "PATH=C:\\BIN", {"WORK", "BIN"}, "WORK"},
     {"found in the second entry, the third not reached", "PATH=C:\\ONE;C:\\TWO;C:\\THREE",
@@ -50,6 +51,7 @@ const Search kSearches[] = {
      " .\\MYBAT[NAME]"},
     {"a name with a drive is not searched", "PATH=C:\\BIN", {"BIN"}, nullptr, 53, " C:MYBAT[NAME]"},
 };
+// clang-format on
 
 std::vector<Row> search_rows() {
     std::vector<Row> rows;
@@ -105,6 +107,7 @@ sim::Fault open_fault(uint32_t at, sim::FaultKind kind, uint16_t dos_error = 5) 
 }
 
 TEST(PathSearchMishaps, FaultsAndCriticalErrorsOnSim) {
+    // clang-format off
     const Mishap mishaps[] = {
         {"an entry DOS refuses is passed over",
          [](sim::Machine& m) { m.faults.push_back(open_fault(2, sim::FaultKind::dos_error)); }, "TWO"},
@@ -130,8 +133,12 @@ TEST(PathSearchMishaps, FaultsAndCriticalErrorsOnSim) {
          },
          nullptr, 70, "Permission denied"},
     };
+    // clang-format on
     for (const Mishap& mishap : mishaps) {
-        Case run{.name = mishap.name, .machines = on_sim, .tail = " JOB[NAME]", .current_dir = "WORK",
+        Case run{.name = mishap.name,
+                 .machines = on_sim,
+                 .tail = " JOB[NAME]",
+                 .current_dir = "WORK",
                  .env = {"PATH=C:\\ONE;C:\\TWO"}};
         run.dirs = {"WORK", "ONE", "TWO"};
         run.files = {batch_file("ONE\\JOB.BAT", "ONE"), batch_file("TWO\\JOB.BAT", "TWO")};

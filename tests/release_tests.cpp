@@ -71,8 +71,7 @@ std::vector<std::string> archive_names(const std::string& archive) {
 }
 
 bool unzip_into(const std::string& archive, const fs::path& folder) {
-    return std::system(
-               ("unzip -q " + shell_quoted(archive) + " -d " + shell_quoted(folder.string())).c_str()) == 0;
+    return std::system(("unzip -q " + shell_quoted(archive) + " -d " + shell_quoted(folder.string())).c_str()) == 0;
 }
 
 std::string archive_member(const std::string& archive, const std::string& name) {
@@ -90,8 +89,8 @@ std::vector<std::string> crlf_lines(const std::string& bytes, std::string* why) 
             line.clear();
             ++i;
         } else if (bytes[i] == '\r' || bytes[i] == '\n') {
-            *why = "a lone " + std::string(bytes[i] == '\r' ? "CR" : "LF") + " after line " +
-                   std::to_string(lines.size());
+            *why =
+                "a lone " + std::string(bytes[i] == '\r' ? "CR" : "LF") + " after line " + std::to_string(lines.size());
             return {};
         } else {
             line += bytes[i];
@@ -133,7 +132,7 @@ std::map<std::string, std::string> lsm_fields(const std::string& bytes, std::str
 }
 
 class ReleasePackage : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         zip = package_path("VORDAXIL_RELEASE_ZIP", kDosZip);
         if (zip.empty() || !fs::exists(zip)) GTEST_SKIP() << "no release package (target release)";
@@ -169,8 +168,7 @@ TEST_F(ReleasePackage, HoldsTheDosPackageLayoutIn83UpperCaseNames) {
         EXPECT_TRUE(std::regex_match(name, top)) << "outside the package folders: " << name;
     }
     for (const char* wanted : {"APPINFO/VORDAXIL.LSM", "BIN/VORDAXIL.EXE", "DOC/VORDAXIL/VORDAXIL.TXT",
-                               "DOC/VORDAXIL/SAMPLE.BAT", "DOC/VORDAXIL/LICENSE.TXT",
-                               "SOURCE/VORDAXIL/SOURCES.ZIP"})
+                               "DOC/VORDAXIL/SAMPLE.BAT", "DOC/VORDAXIL/LICENSE.TXT", "SOURCE/VORDAXIL/SOURCES.ZIP"})
         EXPECT_NE(std::find(names.begin(), names.end(), wanted), names.end()) << "missing " << wanted;
     EXPECT_EQ(file("BIN/VORDAXIL.EXE").substr(0, 2), "MZ");
 }
@@ -194,8 +192,8 @@ TEST_F(ReleasePackage, LsmHoldsKeyValueLinesBetweenBegin3AndEnd) {
     std::string why;
     std::map<std::string, std::string> fields = lsm_fields(file("APPINFO/VORDAXIL.LSM"), &why);
     EXPECT_EQ(why, "");
-    for (const char* key : {"Title", "Version", "Entered-date", "Description", "Keywords", "Author",
-                            "Maintained-by", "Primary-site", "Platforms", "Copying-policy"})
+    for (const char* key : {"Title", "Version", "Entered-date", "Description", "Keywords", "Author", "Maintained-by",
+                            "Primary-site", "Platforms", "Copying-policy"})
         EXPECT_NE(fields[key], "") << "no " << key;
     EXPECT_EQ(fields["Title"], "VORDAXIL");
     EXPECT_EQ(fields["Version"], kVersion);
@@ -226,8 +224,7 @@ TEST_F(ReleasePackage, HelpTextNamesTheLsmVersionAndDate) {
     std::map<std::string, std::string> fields = lsm_fields(file("APPINFO/VORDAXIL.LSM"), &why);
     std::vector<std::string> help = crlf_lines(file("DOC/VORDAXIL/VORDAXIL.TXT"), &why);
     ASSERT_FALSE(help.empty()) << why;
-    EXPECT_EQ(help[0].rfind("VORDAXIL " + fields["Version"] + " (" + fields["Entered-date"] + ")", 0), 0u)
-        << help[0];
+    EXPECT_EQ(help[0].rfind("VORDAXIL " + fields["Version"] + " (" + fields["Entered-date"] + ")", 0), 0u) << help[0];
     EXPECT_EQ(help.back(), "Home page: " + fields["Primary-site"]);
 }
 
@@ -274,13 +271,11 @@ TEST_F(ReleasePackage, PackagedProgramRunsTheSampleSectionsInDosbox) {
               "\r\nRUNS SCRIPTS EMBEDDED IN BATCH FILES\r\n====================================\r\n\r\n"
               "For more information please visit my site.\r\n" +
                   fields["Primary-site"] + "\r\n\r\n");
-    const std::string greeting =
-        "Hello from a script kept inside SAMPLE.BAT.\r\n"
-        "  Its lines reach C:\\VORDAX.OUT exactly as written,\r\n"
-        "\ttabs, blanks and lower case included.\r\n";
+    const std::string greeting = "Hello from a script kept inside SAMPLE.BAT.\r\n"
+                                 "  Its lines reach C:\\VORDAX.OUT exactly as written,\r\n"
+                                 "\ttabs, blanks and lower case included.\r\n";
     EXPECT_EQ(file("GREET.TXT"), greeting);
-    EXPECT_EQ(file("LISTING.OUT"),
-              "This script is never read by DIR: DIR just lists its options' files.\r\n");
+    EXPECT_EQ(file("LISTING.OUT"), "This script is never read by DIR: DIR just lists its options' files.\r\n");
     EXPECT_NE(file("LIST.TXT").find("VORDAX.OUT"), std::string::npos) << file("LIST.TXT");
     EXPECT_EQ(file("NOSUCH.TXT"), "");
     EXPECT_EQ(file("RC.TXT"), "NOSUCH 1\r\n");

@@ -64,8 +64,13 @@ std::vector<Row> failed_launch_rows() {
     bottom.cursor_row = 24;
     rows.push_back({bottom,
                     {.exit_code = 5,
-                     .screen_rows = {{18, bottom.screen_text[23]}, {19, ""}, {20, kReport}, {21, ""}, {22, kHitAnyKey},
-                                     {23, kLineAfter}, {24, ""}},
+                     .screen_rows = {{18, bottom.screen_text[23]},
+                                     {19, ""},
+                                     {20, kReport},
+                                     {21, ""},
+                                     {22, kHitAnyKey},
+                                     {23, kLineAfter},
+                                     {24, ""}},
                      .cursor = std::pair{24, 0}}});
     return rows;
 }
@@ -104,7 +109,8 @@ TEST(ReportOnScreen, FaultsAroundTheChildOnSim) {
     // before the child (the fourth) and the growth after it (the fifth).
     for (const Case& run : {quiet, launched}) {
         FaultRow row{run, resize_fails(5, 7), {{1, kArenaReport}, {2, kLineAfter}, {3, ""}}, {3, 0}, 1};
-        row.run.name = run.stdin_redirected ? "arena damaged after the child" : "arena damaged after the child, console input";
+        row.run.name =
+            run.stdin_redirected ? "arena damaged after the child" : "arena damaged after the child, console input";
         rows.push_back(row);
     }
 

@@ -11,12 +11,13 @@ const std::string kHeader = "[S]\r\nI=REM\r\nO=Q\r\n";
 
 struct Bytes {
     const char* name;
-    std::string script;    // the bytes after the header lines
-    std::string written;   // C:\VORDAX.OUT afterwards
+    std::string script;   // the bytes after the header lines
+    std::string written;  // C:\VORDAX.OUT afterwards
 };
 
 std::vector<Row> byte_rows() {
     const std::string line600(600, 'x');
+    // clang-format off
     const std::vector<Bytes> table = {
         {"no line end after the last line", "A\r\nB", "A\r\nB\r\n"},
         {"data ends at the first Ctrl-Z", std::string("A\r\n\x1A" "B\r\n"), "A\r\n"},
@@ -30,6 +31,7 @@ std::vector<Row> byte_rows() {
         {"control bytes and high bytes pass", "\x01\t\x7F\xE9\xFF\r\n", "\x01\t\x7F\xE9\xFF\r\n"},
         {"nothing after the header", "", ""},
     };
+    // clang-format on
     std::vector<Row> rows;
     for (const Bytes& b : table) {
         Case run;

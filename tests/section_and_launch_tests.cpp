@@ -13,10 +13,10 @@ const std::string kOld = "old script line\r\n";
 
 struct Job {
     const char* name;
-    std::vector<std::string> batch;  // the lines of B.BAT
-    const char* tail;                // after "VORDAXIL"
-    std::optional<std::string> script;                   // C:\VORDAX.OUT afterwards
-    std::optional<std::string> command_text;             // none: nothing launched
+    std::vector<std::string> batch;           // the lines of B.BAT
+    const char* tail;                         // after "VORDAXIL"
+    std::optional<std::string> script;        // C:\VORDAX.OUT afterwards
+    std::optional<std::string> command_text;  // none: nothing launched
     int exit_code = 0;
     std::string out = "";
     Machines machines = on_all;
@@ -24,6 +24,7 @@ struct Job {
 
 std::vector<Job> jobs() {
     const std::string s = " C:\\VORDAX.OUT";
+    // clang-format off
     return {
         {"script copied unchanged up to the end marker",
          {"@echo off", "[RUN]", "I=CHILD", "O=/E3", "line one", "  Mixed Case  ", "\tTab", "", "   ",
@@ -70,6 +71,7 @@ std::vector<Job> jobs() {
         {"the interpreter's exit code is the tool's", {"[RUN]", "I=CHILD", "O=/E42", "s"}, " B[RUN]", "s\r\n",
          "CHILD /E42" + s, 42},
     };
+    // clang-format on
 }
 
 std::vector<Row> job_rows() {
@@ -143,10 +145,11 @@ std::vector<Row> comspec_rows() {
     std::vector<Row> rows;
     rows.push_back({job("COMSPEC naming a missing file", {"COMSPEC=C:\\NONE.COM"}, on_all),
                     {.exit_code = 5, .out = refused, .child_tails = std::vector<std::string>{}}});
-    rows.push_back({job("a lower-case comspec does not count", {"comspec=C:\\CHILD.COM", "COMSPEC=C:\\NONE.COM"}, on_sim),
-                    {.exit_code = 5, .out = refused}});
-    rows.push_back({job("COMSPEC is used with its blanks", {"COMSPEC= C:\\CHILD.COM"}, on_all),
-                    {.exit_code = 5, .out = refused}});
+    rows.push_back(
+        {job("a lower-case comspec does not count", {"comspec=C:\\CHILD.COM", "COMSPEC=C:\\NONE.COM"}, on_sim),
+         {.exit_code = 5, .out = refused}});
+    rows.push_back(
+        {job("COMSPEC is used with its blanks", {"COMSPEC= C:\\CHILD.COM"}, on_all), {.exit_code = 5, .out = refused}});
     rows.push_back({job("the script's batch file and the script file are one file", {kChild}, on_both), {}});
     rows.back().run.tail = " C:\\X.BAT\\..\\VORDAX.OUT[RUN]";
     rows.back().run.files = {{"VORDAX.OUT", crlf_lines({"[RUN]", "I=P", "O=Q", "s"})}};

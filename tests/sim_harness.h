@@ -35,5 +35,4 @@ void print_line_after(const cases::Case& c);
 
 }  // namespace sim
 
-cases::Outcome run_on_sim(const cases::Case& c,
-                          const std::function<void(sim::Machine&)>& adjust = {});
+cases::Outcome run_on_sim(const cases::Case& c, const std::function<void(sim::Machine&)>& adjust = {});

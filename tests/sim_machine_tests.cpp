@@ -35,8 +35,7 @@ TEST_F(SimMachine, LoadsTheProgramAsDosDoes) {
     EXPECT_EQ(m.word_at(sim::kPspSegment, 2), sim::kMemoryTop);
     uint16_t env = m.word_at(sim::kPspSegment, 0x2C);
     EXPECT_EQ(env, sim::kEnvironmentSegment);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&m.byte_at(env, 0))),
-              "COMSPEC=C:\\COMMAND.COM");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&m.byte_at(env, 0))), "COMSPEC=C:\\COMMAND.COM");
     EXPECT_EQ(m.byte_at(0xF000, 0xFFFE), 0xFC);
     EXPECT_EQ(machine::stack_top() % 2, 0);
     EXPECT_GE(machine::stack_top(), 0x2000);
@@ -53,15 +52,12 @@ TEST_F(SimMachine, NearPointersReachTheDataSegmentAndHostObjects) {
     uint16_t offset = machine::near_offset(text);
     EXPECT_LT(offset, top);
     EXPECT_EQ(machine::near_pointer(offset), reinterpret_cast<const uint8_t*>(text));
-    EXPECT_EQ(machine::near_pointer(static_cast<uint16_t>(offset + 3)),
-              reinterpret_cast<const uint8_t*>(text + 3));
+    EXPECT_EQ(machine::near_pointer(static_cast<uint16_t>(offset + 3)), reinterpret_cast<const uint8_t*>(text + 3));
     EXPECT_EQ(machine::near_offset(text + 3), offset + 3);
     EXPECT_EQ(machine::peek8({static_cast<uint16_t>(offset + 1), sim::kDataSegment}), 'C');
 }
 
-__attribute__((noinline)) FarPtr step_of_caller() {
-    return machine::step_address(__builtin_return_address(0));
-}
+__attribute__((noinline)) FarPtr step_of_caller() { return machine::step_address(__builtin_return_address(0)); }
 
 // One call site, reached twice (a loop could be unrolled into two sites).
 __attribute__((noinline)) FarPtr one_site() {
@@ -161,8 +157,7 @@ TEST_F(SimMachine, KeyWaitTakesOneKeyAndRefusesAnEmptyKeyboard) {
 TEST_F(SimMachine, TheBoundOnCallsEndsAHang) {
     m.call_bound = 1000;
     sim::RunResult r = run([] {
-        while ((machine::port_in(0x3DA) & 0x10) == 0) {
-        }
+        while ((machine::port_in(0x3DA) & 0x10) == 0) {}
     });
     EXPECT_EQ(r.end, End::hang);
 }
@@ -225,6 +220,7 @@ TEST_F(SimMachine, OpenAnswersAsDos) {
         uint8_t access;
         bool failed;
         uint16_t error;
+        // clang-format off
     } rows[] = {
         {"C:\\DIR\\A.TXT", 0, false, 0}, {"c:\\dir\\a.txt", 2, false, 0},
         {"C:\\DIR\\B.TXT", 0, true, 2},  {"C:\\NODIR\\A.TXT", 0, true, 3},
@@ -233,6 +229,7 @@ TEST_F(SimMachine, OpenAnswersAsDos) {
         {"C:\\DIR\\..\\DIR\\A.TXT", 0, false, 0},
         {"C:\\DIR\\A.TXT", 3, true, 12},
     };
+    // clang-format on
     for (const Row& row : rows) {
         DosResult r = machine::dos_open(row.name, row.access);
         EXPECT_EQ(r.failed, row.failed) << row.name;
@@ -248,8 +245,8 @@ TEST_F(SimMachine, DevicesAreFoundByNameInAnyFolder) {
     struct Row {
         const char* name;
         uint16_t info;
-    } rows[] = {{"CON", 0x80D3}, {"C:\\DIR\\NUL", 0x8084}, {"nul.txt", 0x8084},
-                {"AUX", 0x80A0}, {"COM1", 0x80A0},         {"PRN", 0x80A0}, {"LPT1", 0x80A0}};
+    } rows[] = {{"CON", 0x80D3},  {"C:\\DIR\\NUL", 0x8084}, {"nul.txt", 0x8084}, {"AUX", 0x80A0},
+                {"COM1", 0x80A0}, {"PRN", 0x80A0},          {"LPT1", 0x80A0}};
     for (const Row& row : rows) {
         DosResult h = machine::dos_open(row.name, 1);
         ASSERT_FALSE(h.failed) << row.name;
@@ -434,6 +431,7 @@ struct ParseRow {
 
 TEST_F(SimMachine, FilenameParseAsDos) {
     m.add_drive(0);
+    // clang-format off
     const ParseRow rows[] = {
         {"foo.txt rest", 0x01, "0FOO     TXT", 0, 7},
         {"  ;a:x.y", 0x01, "1X       Y  ", 0, 8},
@@ -443,6 +441,7 @@ TEST_F(SimMachine, FilenameParseAsDos) {
         {"q:X", 0x01, "0X          ", 0xFF, 3},  // no such drive
         {" /C X", 0x01, "0           ", 0, 1},  // "/" ends the name at once
     };
+    // clang-format on
     for (const ParseRow& row : rows) {
         uint8_t fcb[16];
         memset(fcb, 0xEE, sizeof fcb);
@@ -516,8 +515,8 @@ TEST_F(SimMachine, ExecRunsARegisteredChild) {
 TEST_F(SimMachine, ExecFailsAsDos) {
     m.add_file("C:\\PLAIN.TXT", "text");
     Exec exec("");
-    static const char missing[] = "C:\\NONE.COM", plain[] = "C:\\PLAIN.TXT",
-                      no_path[] = "C:\\NODIR\\X.COM", shell[] = "C:\\COMMAND.COM";
+    static const char missing[] = "C:\\NONE.COM", plain[] = "C:\\PLAIN.TXT", no_path[] = "C:\\NODIR\\X.COM",
+                      shell[] = "C:\\COMMAND.COM";
     EXPECT_EQ(exec.run(missing).value, 2);
     EXPECT_EQ(exec.run(plain).value, 11);
     EXPECT_EQ(exec.run(no_path).value, 3);
@@ -545,8 +544,8 @@ TEST_F(SimMachine, ChildComLogsItsTailScriptAndMemory) {
 
     uint16_t largest = m.children[0].context.largest_free;
     auto word = [](uint16_t w) { return std::string{char(w & 0xFF), char(w >> 8)}; };
-    std::string expected = word(16) + "\x0E/C RUN /E300 x\r" + word(6) + "echo\r\n" + word(largest) +
-                           std::string(1, char(44));
+    std::string expected =
+        word(16) + "\x0E/C RUN /E300 x\r" + word(6) + "echo\r\n" + word(largest) + std::string(1, char(44));
     expected += word(2) + std::string("\0\r", 2) + word(0xFFFF) + word(largest) + std::string(1, '\0');
     EXPECT_EQ(m.node("C:\\CHILD.LOG")->bytes, expected);
 }

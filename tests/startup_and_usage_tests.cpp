@@ -18,17 +18,21 @@ std::vector<Row> startup_rows() {
     // DOS's version and Ctrl-Break state can be set before a run on the DOS machines only.
     add({.name = "BREAK ON survives a normal end", .machines = on_both, .tail = "", .break_on = true},
         {.out = kUsage, .vectors_unchanged = true, .break_after = 1});
-    add({.name = "BREAK OFF survives a normal end", .tail = "", .break_on = false},
-        {.out = kUsage, .break_after = 0});
+    add({.name = "BREAK OFF survives a normal end", .tail = "", .break_on = false}, {.out = kUsage, .break_after = 0});
     add({.name = "NO87 with a value prints it first", .tail = "", .env = {"NO87=Coprocessor off"}},
         {.out = "Coprocessor off\r\n" + kUsage});
     add({.name = "NO87 value after blanks", .tail = "", .env = {"NO87=   x  "}}, {.out = "x  \r\n" + kUsage});
     add({.name = "NO87 of blanks prints nothing", .tail = "", .env = {"NO87=   "}}, {.out = kUsage});
-    add({.name = "lower-case no87 does not count", .machines = on_sim, .tail = "", .env = {"no87=x"}},
-        {.out = kUsage});
-    add({.name = "DOS 2.00 is refused", .machines = on_both, .tail = "", .dos_major = 2, .dos_minor = 0, .break_on = true},
+    add({.name = "lower-case no87 does not count", .machines = on_sim, .tail = "", .env = {"no87=x"}}, {.out = kUsage});
+    add({.name = "DOS 2.00 is refused",
+         .machines = on_both,
+         .tail = "",
+         .dos_major = 2,
+         .dos_minor = 0,
+         .break_on = true},
         {.exit_code = 255, .out = kOldDos, .vectors_unchanged = true, .break_after = 1});
-    add({.name = "DOS 2.10 is accepted", .machines = on_both, .tail = "", .dos_major = 2, .dos_minor = 10}, {.out = kUsage});
+    add({.name = "DOS 2.10 is accepted", .machines = on_both, .tail = "", .dos_major = 2, .dos_minor = 10},
+        {.out = kUsage});
     add({.name = "DOS 1 ends at once", .machines = on_sim, .tail = "", .dos_major = 1, .dos_minor = 0},
         {.exit_code = std::nullopt, .out = "", .vectors_unchanged = true});
     return rows;

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Builds everything (VORDAXIL.EXE, the Windows program, the DOS and Windows test programs, the
-# host tests, the release packages) and runs all tests: on the simulated machine, in DOSBox and
-# under Wine; then a short soak in DOSBox, the fuzz targets briefly and the sim tests under
-# sanitizers.
+# Checks the layout of the C++ files (tools/check-format.sh), builds everything (VORDAXIL.EXE, the
+# Windows program, the DOS and Windows test programs, the host tests, the release packages) and
+# runs all tests: on the simulated machine, in DOSBox and under Wine; then a short soak in
+# DOSBox, the fuzz targets briefly and the sim tests under sanitizers.
 #
 # What needs an optional package (tools/install-deps.sh: MinGW-w64, Wine, tmux, clang with
-# libFuzzer) is skipped where it is missing, and named at the end. As root the packages are
+# libFuzzer, clang-format) is skipped where it is missing, and named at the end. As root the packages are
 # installed first and nothing may be skipped, so that CI (which runs as root) runs everything;
 # VORDAXIL_REQUIRE_ALL=1 asks the same of any user, VORDAXIL_REQUIRE_ALL=0 lets root skip.
 # VORDAXIL_JOBS: parallel jobs (default: every processor).
@@ -38,6 +38,14 @@ have x86_64-w64-mingw32-g++ ||
 have wine || skip "the tests under Wine (wine not found)"
 have tmux || skip "the Wine console tests (tmux not found)"
 fuzzer_works || skip "fuzzing (${CXX:-clang++} with libFuzzer not found)"
+# The layout first: a file that does not follow .clang-format fails the run at once.
+format_status=0
+tools/check-format.sh || format_status=$?
+[ "$format_status" -eq 2 ] && skip "the layout check (clang-format 14 not found)"
+[ "$format_status" -eq 0 ] || [ "$format_status" -eq 2 ] || {
+    echo "test.sh: files above do not follow .clang-format (tools/check-format.sh --fix)" >&2
+    exit 1
+}
 if [ ${#skipped[@]} -ne 0 ] && [ "$require_all" = 1 ]; then
     echo "test.sh: everything must run here (root or VORDAXIL_REQUIRE_ALL=1), but:" >&2
     printf '  %s\n' "${skipped[@]}" >&2

@@ -29,8 +29,7 @@ uint16_t bios_equipment_list() {
 VideoState bios_video_state() {
     InterruptRegisters r = registers_with_ax(0x0F00);
     video(r);
-    return VideoState{static_cast<uint8_t>(r.ax), static_cast<uint8_t>(r.ax >> 8),
-                      static_cast<uint8_t>(r.bx >> 8)};
+    return VideoState{static_cast<uint8_t>(r.ax), static_cast<uint8_t>(r.ax >> 8), static_cast<uint8_t>(r.bx >> 8)};
 }
 
 void bios_set_mode(uint8_t mode) { video(registers_with_ax(mode)); }
@@ -55,8 +54,7 @@ CursorState bios_cursor(uint8_t page) {
     return CursorState{static_cast<uint8_t>(r.dx >> 8), static_cast<uint8_t>(r.dx), r.cx};
 }
 
-void bios_scroll_up(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom,
-                    uint8_t right) {
+void bios_scroll_up(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right) {
     InterruptRegisters r = registers_with_ax(pair(0x06, lines));
     r.bx = pair(attribute, 0);
     r.cx = pair(top, left);

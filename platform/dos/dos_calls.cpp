@@ -2,8 +2,7 @@
 #include "platform/dos/interrupt_call.h"
 #include "platform/machine.h"
 
-ASSEMBLY_LINKAGE uint32_t vordaxil_exec(uint32_t program_offset, uint32_t program_segment,
-                                        uint32_t block);
+ASSEMBLY_LINKAGE uint32_t vordaxil_exec(uint32_t program_offset, uint32_t program_segment, uint32_t block);
 
 namespace machine {
 
@@ -95,9 +94,7 @@ DosResult dos_create(const char* name, uint16_t attribute) {
     return dos_result(r);
 }
 
-DosResult dos_open(const char* name, uint8_t access) {
-    return dos_result(with_buffer(0x3D00 | access, name));
-}
+DosResult dos_open(const char* name, uint8_t access) { return dos_result(with_buffer(0x3D00 | access, name)); }
 
 DosResult dos_close(uint16_t handle) {
     InterruptRegisters r = registers_with_ax(0x3E00);
@@ -165,20 +162,17 @@ uint16_t dos_child_result() { return dos(registers_with_ax(0x4D00)).ax; }
 
 void dos_terminate(uint8_t exit_code) {
     dos(registers_with_ax(0x4C00 | exit_code));
-    for (;;) {
-    }
+    for (;;) {}
 }
 
 void dos1_terminate() {
     // The PSP begins with INT 20h, which DOS 1 obeys only with CS at the PSP.
-    asm volatile(
-        "pushw %0\n\t"
-        "pushw $0\n\t"
-        "lretw"
-        :
-        : "r"(psp_segment()));
-    for (;;) {
-    }
+    asm volatile("pushw %0\n\t"
+                 "pushw $0\n\t"
+                 "lretw"
+                 :
+                 : "r"(psp_segment()));
+    for (;;) {}
 }
 
 }  // namespace machine

@@ -42,9 +42,7 @@ uint8_t port_in(uint16_t port) {
     return value;
 }
 
-void port_out(uint16_t port, uint8_t value) {
-    asm volatile("outb %0, %1" : : "a"(value), "d"(port));
-}
+void port_out(uint16_t port, uint8_t value) { asm volatile("outb %0, %1" : : "a"(value), "d"(port)); }
 
 void interrupts_disable() { asm volatile("cli" ::: "memory"); }
 void interrupts_enable() { asm volatile("sti" ::: "memory"); }

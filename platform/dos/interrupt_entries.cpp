@@ -7,7 +7,6 @@ void vordaxil_startup_divide_entry();
 void vordaxil_divide_trap_entry();
 void vordaxil_overflow_trap_entry();
 void vordaxil_critical_error_entry();
-
 }
 
 // Entered from entry.S on the tool's stack, from its top again; arguments as 32-bit stack slots.
@@ -30,8 +29,7 @@ FarPtr handler_address(Handler which) {
     };
     uint16_t code;
     asm("movw %%cs, %0" : "=r"(code));
-    return FarPtr{near_offset(reinterpret_cast<const void*>(entries[static_cast<uint8_t>(which)])),
-                  code};
+    return FarPtr{near_offset(reinterpret_cast<const void*>(entries[static_cast<uint8_t>(which)])), code};
 }
 
 }  // namespace machine

@@ -24,9 +24,7 @@ uint16_t stack_top() { return near_offset(__stack_top); }
 
 uint8_t* near_pointer(uint16_t offset) { return reinterpret_cast<uint8_t*>(uintptr_t{offset}); }
 
-uint16_t near_offset(const void* pointer) {
-    return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer));
-}
+uint16_t near_offset(const void* pointer) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer)); }
 
 void clear_uninitialised_data() {
     // A plain loop would be turned into a call of memset by the optimiser; this is memset's

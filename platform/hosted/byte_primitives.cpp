@@ -8,8 +8,7 @@ namespace machine {
 uint16_t find_byte(const void* bytes, uint8_t byte, uint16_t count) {
     if (count == 0) return 0;
     const void* at = memchr(bytes, byte, count);
-    return at ? static_cast<uint16_t>(static_cast<const uint8_t*>(at) - static_cast<const uint8_t*>(bytes))
-              : count;
+    return at ? static_cast<uint16_t>(static_cast<const uint8_t*>(at) - static_cast<const uint8_t*>(bytes)) : count;
 }
 
 void copy_bytes(void* to, const void* from, uint16_t count) {
@@ -20,8 +19,6 @@ void fill_bytes(void* to, uint8_t value, uint16_t count) {
     if (count != 0) memset(to, value, count);
 }
 
-bool equal_bytes(const void* a, const void* b, uint16_t count) {
-    return count == 0 || memcmp(a, b, count) == 0;
-}
+bool equal_bytes(const void* a, const void* b, uint16_t count) { return count == 0 || memcmp(a, b, count) == 0; }
 
 }  // namespace machine

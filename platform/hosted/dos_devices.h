@@ -8,12 +8,12 @@
 namespace hosted {
 
 namespace device_info {
-constexpr uint16_t console = 0x80D3;       // character device, standard input and output, ...
+constexpr uint16_t console = 0x80D3;  // character device, standard input and output, ...
 constexpr uint16_t nul = 0x8084;
 constexpr uint16_t other_device = 0x80A0;  // AUX, PRN and their numbered names
 constexpr uint16_t character_device = 0x0080;
-constexpr uint16_t unwritten = 0x0040;     // a file: not written since it was opened
-constexpr uint16_t drive_bits = 0x003F;    // a file: its drive, 0 for A
+constexpr uint16_t unwritten = 0x0040;   // a file: not written since it was opened
+constexpr uint16_t drive_bits = 0x003F;  // a file: its drive, 0 for A
 }  // namespace device_info
 
 enum class DeviceKind : uint8_t { console, nul, serial, printer };
@@ -24,6 +24,7 @@ struct Device {
     uint16_t info;
 };
 
+// clang-format off
 constexpr Device kDevices[] = {
     {"CON", DeviceKind::console, device_info::console},   {"NUL", DeviceKind::nul, device_info::nul},
     {"AUX", DeviceKind::serial, device_info::other_device}, {"COM1", DeviceKind::serial, device_info::other_device},
@@ -31,6 +32,7 @@ constexpr Device kDevices[] = {
     {"LPT1", DeviceKind::printer, device_info::other_device}, {"LPT2", DeviceKind::printer, device_info::other_device},
     {"LPT3", DeviceKind::printer, device_info::other_device},
 };
+// clang-format on
 
 // The device a base name (without folder and extension) names, in any case; null for none.
 const Device* device_named(const char* base, size_t length);

@@ -15,7 +15,8 @@ public:
     static constexpr uint16_t kWindowSize = 0x0400;
     static constexpr size_t kMaxWindows = 16;
 
-    HostObjectWindows(uint16_t first, size_t count) : first_(first), count_(count < kMaxWindows ? count : kMaxWindows) {}
+    HostObjectWindows(uint16_t first, size_t count)
+        : first_(first), count_(count < kMaxWindows ? count : kMaxWindows) {}
 
     // The offset above the last window.
     uint16_t end() const { return static_cast<uint16_t>(first_ + count_ * kWindowSize); }

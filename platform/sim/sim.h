@@ -45,6 +45,7 @@ constexpr uint16_t kBiosVectorSegment = hosted::kBiosVectorSegment;
 // --- calls, the call log and fault injection -------------------------------------------------
 
 // Every logged platform call. Memory accesses (near_pointer, peek, poke) are not logged.
+// clang-format off
 enum class Call : uint8_t {
     dos_version, get_vector, set_vector, get_break, set_break, resize_block, device_info,
     set_device_info, create, open, close, read, write, seek, extended_error, disk_reset,
@@ -54,6 +55,7 @@ enum class Call : uint8_t {
     font_rows_less_one, port_in, port_out, interrupts_disable, interrupts_enable,
     count_  // not a call
 };
+// clang-format on
 const char* call_name(Call call);
 
 // Whether a fault can be injected into a call of this kind: DOS calls that report an error
@@ -116,8 +118,8 @@ struct Drive {
     // Every file and folder, by path from the root in upper case without a leading "\":
     // "MYBAT.BAT", "DIR", "DIR\\X.BAT".
     std::map<std::string, FileNode> nodes;
-    std::string current_dir;                  // "" for the root, else "DIR\\SUB"
-    uint32_t free_bytes = 0xFFFFFFFF;         // room left for data written to files
+    std::string current_dir;           // "" for the root, else "DIR\\SUB"
+    uint32_t free_bytes = 0xFFFFFFFF;  // room left for data written to files
 };
 
 // What an open handle refers to (one entry of DOS's system file table).
@@ -133,12 +135,12 @@ enum class OpenKind : uint8_t {
 
 struct OpenFile {
     OpenKind kind = OpenKind::con;
-    uint8_t drive = 2;       // for files: 0 A, 1 B, 2 C, ...
-    std::string path;        // for files: the node's key; for devices: the device name
-    uint8_t access = 2;      // 0 read, 1 write, 2 both
+    uint8_t drive = 2;   // for files: 0 A, 1 B, 2 C, ...
+    std::string path;    // for files: the node's key; for devices: the device name
+    uint8_t access = 2;  // 0 read, 1 write, 2 both
     uint32_t position = 0;
-    uint16_t info = 0;       // device information word (files: drive; bit 6 while unwritten)
-    int references = 0;      // handles referring to it
+    uint16_t info = 0;   // device information word (files: drive; bit 6 while unwritten)
+    int references = 0;  // handles referring to it
     // Transfers through this open, for the tests.
     uint32_t reads = 0, writes = 0, bytes_read = 0, bytes_written = 0;
 };
@@ -147,12 +149,12 @@ struct OpenFile {
 
 // What a child program sees when it starts, and what it may do.
 struct ChildContext {
-    std::string program;                  // the resolved full path, "C:\\COMMAND.COM"
-    std::string psp_tail;                 // the 128 bytes DOS copied to the child's PSP at 80h
-    std::string tail;                     // the bytes the count byte counts (no CR)
-    uint8_t tail_count = 0;               // the count byte
+    std::string program;     // the resolved full path, "C:\\COMMAND.COM"
+    std::string psp_tail;    // the 128 bytes DOS copied to the child's PSP at 80h
+    std::string tail;        // the bytes the count byte counts (no CR)
+    uint8_t tail_count = 0;  // the count byte
     std::array<uint8_t, 16> fcb1{}, fcb2{};
-    std::vector<std::string> environment; // the copy of the tool's environment strings
+    std::vector<std::string> environment;  // the copy of the tool's environment strings
     // 48h BX=FFFFh, in paragraphs, once the child has shrunk its block to child_paragraphs.
     uint16_t largest_free = 0;
     uint8_t cursor_row = 0, cursor_column = 0;  // the BIOS cursor on the active page
@@ -210,14 +212,14 @@ struct Machine {
     uint8_t break_state = 0;
     bool interrupts_enabled = true;
     std::vector<VectorChange> vector_changes;
-    uint16_t last_error = 0;      // extended error (59h)
+    uint16_t last_error = 0;  // extended error (59h)
     uint32_t disk_resets = 0;
     uint16_t environment_segment = kEnvironmentSegment;  // 0: the tool has no environment
     DosboxQuirks dosbox;
 
     // Arena: blocks from the environment block to the top of memory. Owner 0 is free.
     struct Block {
-        uint16_t segment;     // first paragraph of the block's data
+        uint16_t segment;  // first paragraph of the block's data
         uint16_t paragraphs;
         uint16_t owner;
     };
@@ -231,13 +233,13 @@ struct Machine {
     uint16_t max_open_files = 20;  // system file table entries (FILES=)
 
     // Handles (the PSP's job file table, 20 entries) and the open files they refer to.
-    std::array<int, 20> handles;   // index into opens, -1 when closed
-    std::vector<OpenFile> opens;   // every open made, kept after the close for the tests
-    std::string stdout_bytes;      // standard output's bytes when it is redirected to a file
-    std::string console_bytes;     // the bytes written to the console device through DOS
-    std::string stdin_bytes;       // standard input's bytes when it is redirected from a file
+    std::array<int, 20> handles;  // index into opens, -1 when closed
+    std::vector<OpenFile> opens;  // every open made, kept after the close for the tests
+    std::string stdout_bytes;     // standard output's bytes when it is redirected to a file
+    std::string console_bytes;    // the bytes written to the console device through DOS
+    std::string stdin_bytes;      // standard input's bytes when it is redirected from a file
     std::string aux_input, aux_output, printer_output;
-    int handles_left_open = -1;    // handles above 4 that DOS closed at the tool's end
+    int handles_left_open = -1;  // handles above 4 that DOS closed at the tool's end
 
     // Keyboard: type_ahead holds keys typed before a read (0Ch empties it), keys those that the
     // user types while the tool waits (one per read).
@@ -250,10 +252,10 @@ struct Machine {
     Adapter adapter = Adapter::vga;
     uint16_t equipment = 0x0020;  // int 11h: 80-column colour, no coprocessor
     uint32_t beeps = 0;
-    std::vector<uint16_t> drawn;  // characters drawn by 09h in a graphics mode, rows x columns
+    std::vector<uint16_t> drawn;               // characters drawn by 09h in a graphics mode, rows x columns
     uint8_t port_21 = hosted::kPicMaskAtLoad;  // interrupt controller mask
     std::vector<std::pair<uint16_t, uint8_t>> port_writes;  // (port, value), with port_21 too
-    uint32_t retrace_reads = 0;   // reads of 3DAh
+    uint32_t retrace_reads = 0;                             // reads of 3DAh
 
     // Launch.
     std::map<std::string, ChildProgram> programs;  // by full path, "C:\\CHILD.COM"
@@ -264,9 +266,9 @@ struct Machine {
     // Calls.
     std::vector<CallRecord> log;
     bool log_calls = true;
-    uint64_t calls = 0;                // logged platform calls so far
-    uint64_t call_bound = 2000000;     // a run reaching it ends as End::hang
-    uint64_t steps = 0;                // near_pointer/peek/poke and the like
+    uint64_t calls = 0;             // logged platform calls so far
+    uint64_t call_bound = 2000000;  // a run reaching it ends as End::hang
+    uint64_t steps = 0;             // near_pointer/peek/poke and the like
     uint64_t step_bound = 400000000;
     std::vector<Fault> faults;
 
@@ -289,7 +291,7 @@ struct Machine {
     std::string command_tail() const;
     void set_environment(const std::vector<std::string>& strings);  // rebuilds the block
     std::vector<std::string> environment() const;
-    void drop_environment();  // PSP 2Ch = 0: the tool has no environment block
+    void drop_environment();                // PSP 2Ch = 0: the tool has no environment block
     void set_memory_top(uint16_t segment);  // the end of the arena, and PSP offset 2
 
     // Standard handles. Redirected output starts empty; redirected input holds `bytes`.
@@ -306,7 +308,7 @@ struct Machine {
     void add_file(const std::string& path, const std::string& bytes, bool read_only = false);
     FileNode* node(const std::string& path);
     std::map<std::string, std::string> files_on(uint8_t drive) const;  // path -> bytes
-    int open_handles() const;  // handles above 4 still open
+    int open_handles() const;                                          // handles above 4 still open
 
     // Screen: mode set through the BIOS with the geometry given; then fill, text, cells.
     void set_screen(uint8_t mode, uint8_t columns, uint8_t rows, Adapter adapter);

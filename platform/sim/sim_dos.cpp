@@ -33,21 +33,20 @@ machine::ResizeResult resize(Machine& m, uint16_t segment, uint16_t paragraphs) 
     // Merge the free blocks that follow.
     uint32_t available = m.arena[index].paragraphs;
     size_t next = index + 1;
-    while (next < m.arena.size() && m.arena[next].owner == 0 &&
-           m.arena[next].segment == segment + available + 1) {
+    while (next < m.arena.size() && m.arena[next].owner == 0 && m.arena[next].segment == segment + available + 1) {
         available += 1u + m.arena[next].paragraphs;
         ++next;
     }
     if (paragraphs > available) {
         m.last_error = machine::dos_error::not_enough_memory;
-        return {true, machine::dos_error::not_enough_memory, static_cast<uint16_t>(available > 0xFFFF ? 0xFFFF : available)};
+        return {true, machine::dos_error::not_enough_memory,
+                static_cast<uint16_t>(available > 0xFFFF ? 0xFFFF : available)};
     }
     m.arena.erase(m.arena.begin() + index + 1, m.arena.begin() + next);
     m.arena[index].paragraphs = paragraphs;
     uint32_t rest = available - paragraphs;
     if (rest >= 1) {
-        Machine::Block free_block{static_cast<uint16_t>(segment + paragraphs + 1),
-                                  static_cast<uint16_t>(rest - 1), 0};
+        Machine::Block free_block{static_cast<uint16_t>(segment + paragraphs + 1), static_cast<uint16_t>(rest - 1), 0};
         m.arena.insert(m.arena.begin() + index + 1, free_block);
     }
     return {false, 0, 0};
@@ -69,9 +68,8 @@ uint16_t largest_free(const Machine& m) {
 // At the end of a program DOS takes back its vectors 22h to 24h from the PSP.
 void restore_psp_vectors(Machine& m, uint16_t psp) {
     for (int i = 0; i < 3; ++i)
-        m.set_vector(static_cast<uint8_t>(0x22 + i),
-                     {m.word_at(psp, static_cast<uint16_t>(0x0A + 4 * i)),
-                      m.word_at(psp, static_cast<uint16_t>(0x0C + 4 * i))});
+        m.set_vector(static_cast<uint8_t>(0x22 + i), {m.word_at(psp, static_cast<uint16_t>(0x0A + 4 * i)),
+                                                      m.word_at(psp, static_cast<uint16_t>(0x0C + 4 * i))});
 }
 
 }  // namespace sim::detail

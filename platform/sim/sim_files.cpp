@@ -54,7 +54,7 @@ std::string without_padding(std::string s) {
 
 struct Resolved {
     uint8_t drive = 0;
-    std::string path;             // key of the node: "DIR\\FILE.EXT", "" for the root
+    std::string path;  // key of the node: "DIR\\FILE.EXT", "" for the root
     const Device* device = nullptr;
     bool wildcard = false;
 };
@@ -103,7 +103,7 @@ uint16_t resolve_name(const std::string& given, Resolved& out) {
     // end of the name, else the name is bad: 3 when a separator follows later, 2 when not.
     auto bad_name = [&rest](size_t from) {
         return rest.find('\\', from) != std::string::npos ? machine::dos_error::path_not_found
-                                                           : machine::dos_error::file_not_found;
+                                                          : machine::dos_error::file_not_found;
     };
     size_t at_part = 0;
     for (;;) {
@@ -136,8 +136,7 @@ uint16_t resolve_name(const std::string& given, Resolved& out) {
             }
             if (p < rest.size() && rest[p] != '\\') return bad_name(p);
             bool is_last = rest.find_first_not_of('\\', p) == std::string::npos;
-            if (base.find_first_of("*?") != std::string::npos ||
-                ext.find_first_of("*?") != std::string::npos) {
+            if (base.find_first_of("*?") != std::string::npos || ext.find_first_of("*?") != std::string::npos) {
                 if (!is_last) return machine::dos_error::path_not_found;
                 out.wildcard = true;
             }
@@ -147,16 +146,14 @@ uint16_t resolve_name(const std::string& given, Resolved& out) {
         at_part = p;
         if (at_part >= rest.size()) break;
         // A separator with nothing after it names no file.
-        if (rest.find_first_not_of('\\', at_part) == std::string::npos)
-            return machine::dos_error::file_not_found;
+        if (rest.find_first_not_of('\\', at_part) == std::string::npos) return machine::dos_error::file_not_found;
     }
     // Every folder on the way must exist.
     std::string folder;
     for (size_t i = 0; i + 1 < parts.size(); ++i) {
         folder += (i ? "\\" : "") + parts[i];
         auto it = s.drives[out.drive].nodes.find(folder);
-        if (it == s.drives[out.drive].nodes.end() || !it->second.folder)
-            return machine::dos_error::path_not_found;
+        if (it == s.drives[out.drive].nodes.end() || !it->second.folder) return machine::dos_error::path_not_found;
     }
     if (parts.empty()) return machine::dos_error::file_not_found;  // the root itself
     out.path = folder.empty() ? parts.back() : folder + "\\" + parts.back();
@@ -236,14 +233,9 @@ uint16_t write_bytes(OpenFile& f, const uint8_t* bytes, uint16_t count) {
         for (uint16_t i = 0; i < count; ++i) sim::detail::teletype(bytes[i]);
         s.console_bytes.append(reinterpret_cast<const char*>(bytes), count);
         return count;
-    case OpenKind::nul:
-        return count;
-    case OpenKind::aux:
-        s.aux_output.append(reinterpret_cast<const char*>(bytes), count);
-        return count;
-    case OpenKind::prn:
-        s.printer_output.append(reinterpret_cast<const char*>(bytes), count);
-        return count;
+    case OpenKind::nul: return count;
+    case OpenKind::aux: s.aux_output.append(reinterpret_cast<const char*>(bytes), count); return count;
+    case OpenKind::prn: s.printer_output.append(reinterpret_cast<const char*>(bytes), count); return count;
     case OpenKind::stdout_file:
     case OpenKind::stdin_file: {
         std::string& data = f.kind == OpenKind::stdout_file ? s.stdout_bytes : s.stdin_bytes;
@@ -252,8 +244,7 @@ uint16_t write_bytes(OpenFile& f, const uint8_t* bytes, uint16_t count) {
         f.position += count;
         return count;
     }
-    case OpenKind::file:
-        break;
+    case OpenKind::file: break;
     }
     sim::FileNode* node = node_of(f);
     if (!node) return 0;
@@ -310,8 +301,7 @@ uint16_t read_bytes(OpenFile& f, uint8_t* buffer, uint16_t count) {
             return count;
         }
         return 0;
-    case OpenKind::prn:
-        return 0;
+    case OpenKind::prn: return 0;
     case OpenKind::aux: {
         uint16_t n = 0;
         while (n < count && f.position < s.aux_input.size())
@@ -382,8 +372,8 @@ void close_all_handles() {
 void describe_handle(uint16_t handle, CallTarget& target) {
     const OpenFile* f = open_file(handle);
     if (!f) return;
-    target.file = f->kind == OpenKind::file ? std::string(1, static_cast<char>('A' + f->drive)) + ":\\" + f->path
-                                            : f->path;
+    target.file =
+        f->kind == OpenKind::file ? std::string(1, static_cast<char>('A' + f->drive)) + ":\\" + f->path : f->path;
     target.access = f->access;
 }
 
@@ -508,18 +498,22 @@ DosResult dos_device_info(uint16_t handle) {
 }
 
 DosResult dos_set_device_info(uint16_t handle, uint16_t info) {
-    if (auto failed = sim::detail::injected_failure(SIM_CALL_SITE, sim::Call::set_device_info, handle, info)) return *failed;
+    if (auto failed = sim::detail::injected_failure(SIM_CALL_SITE, sim::Call::set_device_info, handle, info))
+        return *failed;
     OpenFile* f = open_file(handle);
     if (!f) return fail(machine::dos_error::invalid_handle);
     // Only a device's low byte can be set, and DH must be 0.
-    if ((info & 0xFF00) || !(f->info & device_info::character_device)) return fail(machine::dos_error::invalid_function);
+    if ((info & 0xFF00) || !(f->info & device_info::character_device))
+        return fail(machine::dos_error::invalid_function);
     f->info = static_cast<uint16_t>((f->info & 0xFF00) | (info & 0xFF) | device_info::character_device);
     return {false, f->info};
 }
 
 DosResult dos_create(const char* name, uint16_t attribute) {
     std::string text = text_of(name);
-    if (auto failed = sim::detail::injected_failure(SIM_CALL_SITE, sim::Call::create, attribute, 0, 0, 0, text.data(), text.size())) return *failed;
+    if (auto failed = sim::detail::injected_failure(SIM_CALL_SITE, sim::Call::create, attribute, 0, 0, 0, text.data(),
+                                                    text.size()))
+        return *failed;
     Resolved r;
     if (uint16_t error = resolve_name(text, r)) return fail(error);
     if (r.device) return new_handle(device_open(*r.device, 2));
@@ -544,7 +538,9 @@ DosResult dos_create(const char* name, uint16_t attribute) {
 
 DosResult dos_open(const char* name, uint8_t access) {
     std::string text = text_of(name);
-    if (auto failed = sim::detail::injected_failure(SIM_CALL_SITE, sim::Call::open, access, 0, 0, 0, text.data(), text.size())) return *failed;
+    if (auto failed =
+            sim::detail::injected_failure(SIM_CALL_SITE, sim::Call::open, access, 0, 0, 0, text.data(), text.size()))
+        return *failed;
     uint8_t mode = access & 0x07;
     if (mode > 2 || (access & 0x08)) return fail(machine::dos_error::invalid_access);
     Resolved r;
@@ -557,7 +553,8 @@ DosResult dos_open(const char* name, uint8_t access) {
     sim::FileNode& node = it->second;
     if (node.folder) return fail(machine::dos_error::access_denied);
     if (node.read_only && mode != 0) return fail(machine::dos_error::access_denied);
-    if (node.sharing_violation) return fail(machine::dos_error::access_denied, machine::extended_error::sharing_violation);
+    if (node.sharing_violation)
+        return fail(machine::dos_error::access_denied, machine::extended_error::sharing_violation);
     return new_handle(disk_open(r, mode));
 }
 
@@ -588,7 +585,9 @@ DosResult dos_read(uint16_t handle, void* buffer, uint16_t count) {
 }
 
 DosResult dos_write(uint16_t handle, const void* buffer, uint16_t count) {
-    if (auto failed = sim::detail::injected_failure(SIM_CALL_SITE, sim::Call::write, handle, count, 0, 0, buffer, count)) return *failed;
+    if (auto failed =
+            sim::detail::injected_failure(SIM_CALL_SITE, sim::Call::write, handle, count, 0, 0, buffer, count))
+        return *failed;
     OpenFile* f = open_file(handle);
     if (!f) return fail(machine::dos_error::invalid_handle);
     if (f->access == 0) return fail(machine::dos_error::access_denied);
@@ -604,20 +603,20 @@ DosResult dos_write(uint16_t handle, const void* buffer, uint16_t count) {
 }
 
 DosResult dos_seek(uint16_t handle, uint8_t method, int32_t offset) {
-    if (auto failed = sim::detail::injected_failure(SIM_CALL_SITE, sim::Call::seek, handle, method, static_cast<uint32_t>(offset))) return *failed;
+    if (auto failed = sim::detail::injected_failure(SIM_CALL_SITE, sim::Call::seek, handle, method,
+                                                    static_cast<uint32_t>(offset)))
+        return *failed;
     OpenFile* f = open_file(handle);
     if (!f) return fail(machine::dos_error::invalid_handle);
     if (method > 2) return fail(machine::dos_error::invalid_function);
-    if (f->kind != OpenKind::file && f->kind != OpenKind::stdout_file &&
-        f->kind != OpenKind::stdin_file)
+    if (f->kind != OpenKind::file && f->kind != OpenKind::stdout_file && f->kind != OpenKind::stdin_file)
         return {false, 0};
     uint32_t size = 0;
     if (f->kind == OpenKind::file) {
         sim::FileNode* node = node_of(*f);
         size = node ? static_cast<uint32_t>(node->bytes.size()) : 0;
     } else {
-        size = static_cast<uint32_t>(
-            (f->kind == OpenKind::stdout_file ? m().stdout_bytes : m().stdin_bytes).size());
+        size = static_cast<uint32_t>((f->kind == OpenKind::stdout_file ? m().stdout_bytes : m().stdin_bytes).size());
     }
     uint32_t base = method == 0 ? 0 : method == 1 ? f->position : size;
     f->position = base + static_cast<uint32_t>(offset);

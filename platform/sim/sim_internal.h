@@ -33,8 +33,8 @@ Fault* begin_call(const void* site, Call call, uint32_t a0 = 0, uint32_t a1 = 0,
 // raised and never returns, a DOS error comes back as the call's failure, with the extended
 // error set, before the call does anything. A short write fails nothing: the write takes its
 // count from short_write_count.
-std::optional<machine::DosResult> injected_failure(const void* site, Call call, uint32_t a0 = 0, uint32_t a1 = 0, uint32_t a2 = 0,
-                                                   uint32_t a3 = 0, const void* text = nullptr,
+std::optional<machine::DosResult> injected_failure(const void* site, Call call, uint32_t a0 = 0, uint32_t a1 = 0,
+                                                   uint32_t a2 = 0, uint32_t a3 = 0, const void* text = nullptr,
                                                    size_t text_length = 0);
 // The bytes a write of `count` writes: fewer when a short write fired for it.
 uint16_t short_write_count(uint16_t count);
@@ -66,8 +66,7 @@ uint8_t console_key();
 
 // BIOS video helpers on the BIOS data area.
 void bios_mode_set(uint8_t mode, uint8_t rows);
-void bios_scroll(int lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom,
-                 uint8_t right, uint8_t page);
+void bios_scroll(int lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t page);
 
 // DOS memory: 4Ah on the arena, the largest free block, the PSP's vectors at a program's end.
 machine::ResizeResult resize(Machine& m, uint16_t segment, uint16_t paragraphs);

@@ -47,8 +47,7 @@ uint16_t allocate(Machine& s, uint16_t paragraphs, uint16_t owner) {
         if (rest >= 1) {
             b.paragraphs = paragraphs;
             s.arena.insert(s.arena.begin() + i + 1,
-                           {static_cast<uint16_t>(segment + paragraphs + 1),
-                            static_cast<uint16_t>(rest - 1), 0});
+                           {static_cast<uint16_t>(segment + paragraphs + 1), static_cast<uint16_t>(rest - 1), 0});
         }
         return segment;
     }
@@ -171,8 +170,8 @@ constexpr size_t kProgramNameLimit = 128;  // with its closing NUL
 DosResult dos_exec(FarPtr program, const ExecBlock* block) {
     sim::Machine& s = m();
     std::string name = sim::detail::string_at(program, 0x8000);  // all of it, for the log
-    if (auto failed = sim::detail::injected_failure(SIM_CALL_SITE, sim::Call::exec, program.segment, program.offset, 0, 0,
-                                                    name.data(), name.size()))
+    if (auto failed = sim::detail::injected_failure(SIM_CALL_SITE, sim::Call::exec, program.segment, program.offset, 0,
+                                                    0, name.data(), name.size()))
         return *failed;
     auto fail = [&s](uint16_t error) {
         s.last_error = error;

@@ -16,6 +16,7 @@ namespace {
 
 Machine the_machine;
 
+// clang-format off
 constexpr const char* kCallNames[] = {
     "dos_version", "get_vector", "set_vector", "get_break", "set_break", "resize_block",
     "device_info", "set_device_info", "create", "open", "close", "read", "write", "seek",
@@ -25,29 +26,39 @@ constexpr const char* kCallNames[] = {
     "set_cursor_position", "cursor", "scroll_up", "write_character", "font_rows_less_one",
     "port_in", "port_out", "interrupts_disable", "interrupts_enable",
 };
-static_assert(sizeof(kCallNames) / sizeof(kCallNames[0]) == size_t(Call::count_),
-              "a name for every call");
+// clang-format on
+static_assert(sizeof(kCallNames) / sizeof(kCallNames[0]) == size_t(Call::count_), "a name for every call");
 
 // Calls that return a DOS error (carry set) and so can be made to fail with one.
 bool returns_dos_error(Call call) {
     switch (call) {
-    case Call::resize_block: case Call::device_info: case Call::set_device_info:
-    case Call::create: case Call::open: case Call::close: case Call::read: case Call::write:
-    case Call::seek: case Call::current_directory: case Call::exec:
-        return true;
-    default:
-        return false;
+    case Call::resize_block:
+    case Call::device_info:
+    case Call::set_device_info:
+    case Call::create:
+    case Call::open:
+    case Call::close:
+    case Call::read:
+    case Call::write:
+    case Call::seek:
+    case Call::current_directory:
+    case Call::exec: return true;
+    default: return false;
     }
 }
 
 // Calls that reach a disk or a device, where DOS may raise a critical error.
 bool reaches_device(Call call) {
     switch (call) {
-    case Call::create: case Call::open: case Call::close: case Call::read: case Call::write:
-    case Call::seek: case Call::current_directory: case Call::exec:
-        return true;
-    default:
-        return false;
+    case Call::create:
+    case Call::open:
+    case Call::close:
+    case Call::read:
+    case Call::write:
+    case Call::seek:
+    case Call::current_directory:
+    case Call::exec: return true;
+    default: return false;
     }
 }
 
@@ -62,9 +73,7 @@ bool fault_applies(const Fault& fault, Call call) {
 
 }  // namespace
 
-const char* call_name(Call call) {
-    return size_t(call) < size_t(Call::count_) ? kCallNames[size_t(call)] : "?";
-}
+const char* call_name(Call call) { return size_t(call) < size_t(Call::count_) ? kCallNames[size_t(call)] : "?"; }
 
 bool call_can_fail(Call call) { return returns_dos_error(call) || reaches_device(call); }
 
@@ -72,18 +81,21 @@ Machine& machine() { return the_machine; }
 
 namespace detail {
 
-Fault* begin_call(const void* site, Call call, uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3,
-                  const void* text, size_t text_length) {
+Fault* begin_call(const void* site, Call call, uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, const void* text,
+                  size_t text_length) {
     Machine& m = the_machine;
     if (m.log_calls) {
         CallRecord record{call, {a0, a1, a2, a3}, {}, hosted::code_distance(site), {}};
         if (text) record.text.assign(static_cast<const char*>(text), text_length);
         switch (call) {
-        case Call::device_info: case Call::set_device_info: case Call::close: case Call::read:
-        case Call::write: case Call::seek:
-            describe_handle(static_cast<uint16_t>(a0), record.target);
-            break;
-        case Call::open: case Call::create: describe_name(record.text, record.target); break;
+        case Call::device_info:
+        case Call::set_device_info:
+        case Call::close:
+        case Call::read:
+        case Call::write:
+        case Call::seek: describe_handle(static_cast<uint16_t>(a0), record.target); break;
+        case Call::open:
+        case Call::create: describe_name(record.text, record.target); break;
         case Call::resize_block: describe_block(static_cast<uint16_t>(a0), record.target); break;
         default: break;
         }
@@ -113,8 +125,8 @@ namespace {
 Fault* last_fired = nullptr;  // the fault that fired for the call begun last, if any
 }  // namespace
 
-std::optional<machine::DosResult> injected_failure(const void* site, Call call, uint32_t a0, uint32_t a1,
-                                                   uint32_t a2, uint32_t a3, const void* text, size_t text_length) {
+std::optional<machine::DosResult> injected_failure(const void* site, Call call, uint32_t a0, uint32_t a1, uint32_t a2,
+                                                   uint32_t a3, const void* text, size_t text_length) {
     Fault* fault = begin_call(site, call, a0, a1, a2, a3, text, text_length);
     last_fired = fault;
     if (!fault) return std::nullopt;
@@ -136,8 +148,9 @@ void count_step() {
 
 [[noreturn]] void raise_critical(const Fault& fault) {
     Machine& m = the_machine;
-    m.last_error = fault.extended_error ? fault.extended_error
-                                        : static_cast<uint16_t>(machine::extended_error::critical_base + fault.critical_code);
+    m.last_error = fault.extended_error
+                       ? fault.extended_error
+                       : static_cast<uint16_t>(machine::extended_error::critical_base + fault.critical_code);
     if (m.critical_error_hook) {
         m.critical_error_hook(fault.critical_code, fault.character_device);
         refuse("the critical-error hook returned");
@@ -179,7 +192,9 @@ RunResult run_body(const std::function<void()>& body) {
     return m.result;
 }
 
-RunResult run_tool() { return run_body([] { tool::tool_entry(); }); }
+RunResult run_tool() {
+    return run_body([] { tool::tool_entry(); });
+}
 
 RunResult run_in_tool(const std::function<void()>& body) {
     return run_body([&body] {

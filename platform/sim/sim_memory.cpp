@@ -35,16 +35,12 @@ size_t tool_state_size() {
     return static_cast<size_t>(__stop_tool_state - __start_tool_state);
 }
 
-uint16_t windows_offset() {
-    return static_cast<uint16_t>((kToolStateOffset + tool_state_size() + 15) & ~size_t(15));
-}
+uint16_t windows_offset() { return static_cast<uint16_t>((kToolStateOffset + tool_state_size() + 15) & ~size_t(15)); }
 
 // The further windows, above the TOOL_STATE section's.
 hosted::HostObjectWindows windows(windows_offset(), kWindowCount);
 
-uint8_t* data_segment_base() {
-    return &sim::machine().memory[uint32_t(sim::kDataSegment) << 4];
-}
+uint8_t* data_segment_base() { return &sim::machine().memory[uint32_t(sim::kDataSegment) << 4]; }
 
 // The host byte for a data segment offset, or null when the offset lies outside the windows.
 uint8_t* window_byte(uint16_t offset) {

@@ -12,7 +12,11 @@ bool text_mode(uint8_t mode) { return mode <= 3 || mode == 7; }
 
 uint8_t mode_columns(uint8_t mode) {
     switch (mode) {
-    case 0: case 1: case 4: case 5: case 0x0D: return 40;
+    case 0:
+    case 1:
+    case 4:
+    case 5:
+    case 0x0D: return 40;
     default: return 80;
     }
 }
@@ -68,8 +72,7 @@ void bios_mode_set(uint8_t mode, uint8_t rows) {
     s.drawn.assign(text_mode(mode) ? 0 : size_t(columns) * rows, 0x0720);
 }
 
-void bios_scroll(int lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom,
-                 uint8_t right, uint8_t page) {
+void bios_scroll(int lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t page) {
     Machine& s = m();
     if (bottom >= s.rows()) bottom = static_cast<uint8_t>(s.rows() - 1);
     if (right >= s.columns()) right = static_cast<uint8_t>(s.columns() - 1);
@@ -82,15 +85,14 @@ void bios_scroll(int lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_
             uint16_t cell = 0x0020 | uint16_t(attribute) << 8;
             if (from <= bottom) {
                 if (text_mode(s.video_mode())) {
-                    uint32_t at = cell_address(page, static_cast<uint8_t>(from),
-                                               static_cast<uint8_t>(column));
+                    uint32_t at = cell_address(page, static_cast<uint8_t>(from), static_cast<uint8_t>(column));
                     cell = static_cast<uint16_t>(s.memory[at] | s.memory[at + 1] << 8);
                 } else {
                     cell = s.drawn[size_t(from) * s.columns() + column];
                 }
             }
-            store_cell(page, static_cast<uint8_t>(row), static_cast<uint8_t>(column),
-                       static_cast<uint8_t>(cell), static_cast<uint8_t>(cell >> 8));
+            store_cell(page, static_cast<uint8_t>(row), static_cast<uint8_t>(column), static_cast<uint8_t>(cell),
+                       static_cast<uint8_t>(cell >> 8));
         }
     }
 }
@@ -107,8 +109,7 @@ void teletype(uint8_t byte) {
         }
         // The line scrolled in takes the attribute found at the cursor.
         uint8_t attribute = static_cast<uint8_t>(s.cell(row, column < columns ? column : 0) >> 8);
-        bios_scroll(1, attribute, 0, 0, static_cast<uint8_t>(rows - 1),
-                    static_cast<uint8_t>(columns - 1), page);
+        bios_scroll(1, attribute, 0, 0, static_cast<uint8_t>(rows - 1), static_cast<uint8_t>(columns - 1), page);
     };
     auto put = [&](uint8_t character) {
         uint16_t old = s.cell(row, column);
@@ -120,8 +121,13 @@ void teletype(uint8_t byte) {
     };
     switch (byte) {
     case 0x07: ++s.beeps; break;
-    case 0x08: if (column > 0) --column; break;
-    case 0x09: do put(' '); while (column % 8 != 0); break;
+    case 0x08:
+        if (column > 0) --column;
+        break;
+    case 0x09:
+        do put(' ');
+        while (column % 8 != 0);
+        break;
     case 0x0A: new_line(); break;
     case 0x0D: column = 0; break;
     default: put(byte); break;
@@ -135,8 +141,7 @@ void teletype(uint8_t byte) {
 
 namespace sim {
 
-void Machine::set_screen(uint8_t mode, uint8_t columns_wanted, uint8_t rows_wanted,
-                         Adapter adapter_wanted) {
+void Machine::set_screen(uint8_t mode, uint8_t columns_wanted, uint8_t rows_wanted, Adapter adapter_wanted) {
     adapter = adapter_wanted;
     bool tall = adapter == Adapter::ega || adapter == Adapter::vga;
     uint8_t rows_set = tall ? rows_wanted : 25;
@@ -144,8 +149,9 @@ void Machine::set_screen(uint8_t mode, uint8_t columns_wanted, uint8_t rows_want
     set_word(kBda, 0x4A, columns_wanted);
     set_word(kBda, 0x4C, mode_page_size(columns_wanted, rows_set));
     if (!text_mode(mode)) drawn.assign(size_t(columns_wanted) * rows_set, 0x0720);
-    equipment = static_cast<uint16_t>((equipment & ~0x0030) |
-                                      (mode == 7 ? 0x0030 : columns_wanted == 40 ? 0x0010 : 0x0020));
+    equipment = static_cast<uint16_t>((equipment & ~0x0030) | (mode == 7              ? 0x0030
+                                                               : columns_wanted == 40 ? 0x0010
+                                                                                      : 0x0020));
 }
 
 void Machine::fill_screen(uint8_t attribute, uint8_t character) {
@@ -172,8 +178,7 @@ uint16_t Machine::cell(uint8_t row, uint8_t column) const {
 
 std::string Machine::row_text(uint8_t row) const {
     std::string text;
-    for (uint8_t column = 0; column < columns(); ++column)
-        text += static_cast<char>(cell(row, column) & 0xFF);
+    for (uint8_t column = 0; column < columns(); ++column) text += static_cast<char>(cell(row, column) & 0xFF);
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
 }
@@ -196,15 +201,10 @@ uint16_t Machine::page_size() const { return word_at(kBda, 0x4C); }
 uint16_t Machine::display_segment() const { return video_mode() == 7 ? 0xB000 : 0xB800; }
 
 void Machine::set_cursor(uint8_t page, uint8_t row, uint8_t column) {
-    set_word(kBda, static_cast<uint16_t>(0x50 + 2 * (page & 7)),
-             static_cast<uint16_t>(row << 8 | column));
+    set_word(kBda, static_cast<uint16_t>(0x50 + 2 * (page & 7)), static_cast<uint16_t>(row << 8 | column));
 }
-uint8_t Machine::cursor_row(uint8_t page) const {
-    return memory[kBda * 16 + 0x51 + 2 * (page & 7)];
-}
-uint8_t Machine::cursor_column(uint8_t page) const {
-    return memory[kBda * 16 + 0x50 + 2 * (page & 7)];
-}
+uint8_t Machine::cursor_row(uint8_t page) const { return memory[kBda * 16 + 0x51 + 2 * (page & 7)]; }
+uint8_t Machine::cursor_column(uint8_t page) const { return memory[kBda * 16 + 0x50 + 2 * (page & 7)]; }
 uint16_t Machine::cursor_shape() const { return word_at(kBda, 0x60); }
 void Machine::set_cursor_shape(uint16_t shape) { set_word(kBda, 0x60, shape); }
 
@@ -242,10 +242,9 @@ CursorState bios_cursor(uint8_t page) {
     return {s.cursor_row(page), s.cursor_column(page), s.cursor_shape()};
 }
 
-void bios_scroll_up(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom,
-                    uint8_t right) {
-    sim::detail::begin_call(SIM_CALL_SITE, sim::Call::scroll_up, lines, attribute,
-                            uint32_t(top) << 8 | left, uint32_t(bottom) << 8 | right);
+void bios_scroll_up(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right) {
+    sim::detail::begin_call(SIM_CALL_SITE, sim::Call::scroll_up, lines, attribute, uint32_t(top) << 8 | left,
+                            uint32_t(bottom) << 8 | right);
     sim::detail::bios_scroll(lines, attribute, top, left, bottom, right, m().active_page());
 }
 
@@ -254,8 +253,7 @@ void bios_write_character(uint8_t page, uint8_t character, uint8_t attribute, ui
     sim::Machine& s = m();
     uint32_t row = s.cursor_row(page), column = s.cursor_column(page);
     for (uint16_t i = 0; i < count && row < s.rows(); ++i) {
-        store_cell(page, static_cast<uint8_t>(row), static_cast<uint8_t>(column), character,
-                   attribute);
+        store_cell(page, static_cast<uint8_t>(row), static_cast<uint8_t>(column), character, attribute);
         if (++column >= s.columns()) {
             column = 0;
             ++row;

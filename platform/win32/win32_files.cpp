@@ -78,7 +78,6 @@ uint8_t drive_of(const char* name) {
     return machine::dos_current_drive();
 }
 
-
 // DOS compatibility mode, as far as this tool meets it: a file may be open several times at
 // once, by the tool and by others in the same mode; only a program that opened it exclusively
 // (a sharing mode without read or write) keeps the tool out, and that is a sharing violation.
@@ -95,8 +94,8 @@ DosResult open_named(const char* name, DWORD access, DWORD disposition, DWORD at
     if (device && device->info == kInfoConsole) {
         // CON is two Windows devices: the keyboard for reading, the screen for writing.
         bool reading = access == GENERIC_READ;
-        HANDLE os = CreateFileW(reading ? L"CONIN$" : L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                kCompatibilitySharing, nullptr, OPEN_EXISTING, 0, nullptr);
+        HANDLE os = CreateFileW(reading ? L"CONIN$" : L"CONOUT$", GENERIC_READ | GENERIC_WRITE, kCompatibilitySharing,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
         if (os == INVALID_HANDLE_VALUE) return win32::fail_with(GetLastError(), true);
         return new_handle(os, kInfoConsole, reading);
     }
@@ -259,7 +258,8 @@ DosResult dos_write(uint16_t handle, const void* buffer, uint16_t count) {
     if (!WriteFile(h->os, buffer, count, &written, nullptr)) {
         DWORD error = GetLastError();
         // A full disk: DOS writes what fits and reports the shorter count, no error.
-        if (win32::meaning_of(error).meaning == win32::Meaning::disk_full) return {false, static_cast<uint16_t>(written)};
+        if (win32::meaning_of(error).meaning == win32::Meaning::disk_full)
+            return {false, static_cast<uint16_t>(written)};
         return win32::fail_with(error, is_character_device(*h));
     }
     return {false, static_cast<uint16_t>(written)};
@@ -273,8 +273,7 @@ DosResult dos_seek(uint16_t handle, uint8_t method, int32_t offset) {
     static constexpr DWORD kMethods[] = {FILE_BEGIN, FILE_CURRENT, FILE_END};
     LARGE_INTEGER distance, position;
     distance.QuadPart = offset;
-    if (!SetFilePointerEx(h->os, distance, &position, kMethods[method]))
-        return win32::fail_with(GetLastError(), false);
+    if (!SetFilePointerEx(h->os, distance, &position, kMethods[method])) return win32::fail_with(GetLastError(), false);
     return {false, static_cast<uint16_t>(position.QuadPart & 0xFFFF)};
 }
 
@@ -341,12 +340,21 @@ namespace {
 
 bool is_modifier(WORD key) {
     switch (key) {
-    case VK_SHIFT: case VK_CONTROL: case VK_MENU: case VK_CAPITAL: case VK_NUMLOCK: case VK_SCROLL:
-    case VK_LSHIFT: case VK_RSHIFT: case VK_LCONTROL: case VK_RCONTROL: case VK_LMENU: case VK_RMENU:
-    case VK_LWIN: case VK_RWIN:
-        return true;
-    default:
-        return false;
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+    case VK_LMENU:
+    case VK_RMENU:
+    case VK_LWIN:
+    case VK_RWIN: return true;
+    default: return false;
     }
 }
 

@@ -71,9 +71,9 @@ enum class Meaning : uint8_t { dos_error, critical_error, disk_full };
 
 struct ErrorMeaning {
     Meaning meaning;
-    uint16_t dos_error;   // for dos_error
-    uint16_t extended;    // 59h's answer afterwards
-    uint8_t critical;     // for critical_error: the code in DI
+    uint16_t dos_error;  // for dos_error
+    uint16_t extended;   // 59h's answer afterwards
+    uint8_t critical;    // for critical_error: the code in DI
 };
 
 ErrorMeaning meaning_of(DWORD win32_error);

@@ -69,8 +69,8 @@ DosResult dos_exec(FarPtr program, const ExecBlock* block) {
     uint8_t count = peek8(block->command_tail);
     int tail_length = 0;
     while (tail_length < kTailRoom) {
-        uint8_t byte = peek8({static_cast<uint16_t>(block->command_tail.offset + 1 + tail_length),
-                              block->command_tail.segment});
+        uint8_t byte =
+            peek8({static_cast<uint16_t>(block->command_tail.offset + 1 + tail_length), block->command_tail.segment});
         if (byte == 0x0D || (count < kTailLimit && tail_length == count)) break;
         tail[tail_length++] = static_cast<char>(byte);
     }
@@ -106,13 +106,13 @@ DosResult dos_exec(FarPtr program, const ExecBlock* block) {
     HANDLE* slots[] = {&startup.hStdInput, &startup.hStdOutput, &startup.hStdError};
     for (int i = 0; i < 3; ++i) {
         HANDLE h = GetStdHandle(standard[i]);
-        if (h != nullptr && h != INVALID_HANDLE_VALUE) SetHandleInformation(h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+        if (h != nullptr && h != INVALID_HANDLE_VALUE)
+            SetHandleInformation(h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
         *slots[i] = h;
     }
 
     PROCESS_INFORMATION child;
-    if (!CreateProcessW(application, line, nullptr, nullptr, TRUE, flags, child_environment, nullptr, &startup,
-                        &child))
+    if (!CreateProcessW(application, line, nullptr, nullptr, TRUE, flags, child_environment, nullptr, &startup, &child))
         return win32::fail_with(GetLastError(), false);
     WaitForSingleObject(child.hProcess, INFINITE);
     DWORD code = 0;

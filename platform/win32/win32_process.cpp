@@ -59,9 +59,7 @@ void make_argument_text() {
 // never inherits a handler routine, so it handles both normally whatever the state.
 uint8_t break_state = 0;
 
-BOOL WINAPI ignore_break(DWORD event) {
-    return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
-}
+BOOL WINAPI ignore_break(DWORD event) { return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT; }
 
 // --- the divide trap ------------------------------------------------------------------------------
 

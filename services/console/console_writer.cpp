@@ -74,9 +74,7 @@ void put_control(uint8_t byte) {
         new_line();
         take_first_use_scroll();
         break;
-    default:
-        put_character(byte);
-        break;
+    default: put_character(byte); break;
     }
     place_cursor();
 }
@@ -124,8 +122,8 @@ void redirected_bytes(const uint8_t* bytes, uint16_t length) {
             redirected_line_end();
         } else {
             write_byte(byte);
-            screen.redirected_column =
-                byte == kTab ? next_tab_stop(screen.redirected_column) : static_cast<uint16_t>(screen.redirected_column + 1);
+            screen.redirected_column = byte == kTab ? next_tab_stop(screen.redirected_column)
+                                                    : static_cast<uint16_t>(screen.redirected_column + 1);
         }
     }
 }

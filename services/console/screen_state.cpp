@@ -108,7 +108,7 @@ void console_setup(bool stdout_is_console) {
     machine::VideoState video = machine::bios_video_state();
     uint8_t rows_less_one = machine::bios_font_rows_less_one();
     // Only the BIOS's answer to 1130h tells an EGA or VGA from the older adapters.
-    screen.adapter = rows_less_one ? console::Adapter::ega_or_vga
+    screen.adapter = rows_less_one              ? console::Adapter::ega_or_vga
                      : (video.mode & 0x7F) == 7 ? console::Adapter::monochrome
                                                 : console::Adapter::cga;
     console::take_geometry(video, rows_less_one);

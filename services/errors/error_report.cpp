@@ -67,8 +67,7 @@ void key_wait() {
     put_line_end();
     put_message(message::hit_any_key);
     for (volatile uint16_t outer = 0; outer < kWaitOuterSteps; outer = outer + 1)
-        for (volatile uint16_t inner = 0; inner < kWaitInnerSteps; inner = inner + 1) {
-        }
+        for (volatile uint16_t inner = 0; inner < kWaitInnerSteps; inner = inner + 1) {}
     machine::dos_flush_and_read_key();
     put_line_end();
 }

@@ -4,6 +4,7 @@
 // are separate literals so that no hex escape runs on into the text.
 #define ENTRY(low, high, text) low high text "\0"
 
+// clang-format off
 extern const char kMessageCatalogue[] =
     "<<FMSG>>"
     // Run-time errors, 1000h + n. Those the tool raises come first in the list of numbers the
@@ -80,6 +81,7 @@ extern const char kMessageCatalogue[] =
     ENTRY("\x10", "\x9A", "R6016 - not enough space for thread data")
     ENTRY("\xFF", "\x9A", "system fault ")
     "\xFF\xFF";
+// clang-format on
 
 extern const uint16_t kMessageCatalogueSize = sizeof(kMessageCatalogue);
 

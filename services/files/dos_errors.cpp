@@ -26,15 +26,13 @@ uint8_t error_for_row(const DosErrorRow* rows, uint8_t count, uint16_t dos_error
         if (row.dos_error != kAnyDosError && row.dos_error != dos_error) continue;
         switch (row.rule) {
         case DosErrorRule::plain:
-        case DosErrorRule::create_file:
-            return row.error;
+        case DosErrorRule::create_file: return row.error;
         case DosErrorRule::sharing:
             return is_sharing_conflict(last_extended_error()) ? error::permission_denied : row.error;
         case DosErrorRule::directory_full:
             if (!dos_has_extended_error()) return row.error;
-            return last_extended_error() == extended_error::cannot_make_directory_entry
-                       ? row.error
-                       : error::path_file_access_error;
+            return last_extended_error() == extended_error::cannot_make_directory_entry ? row.error
+                                                                                        : error::path_file_access_error;
         }
     }
     return error::device_io_error;  // every table ends with a row for any error

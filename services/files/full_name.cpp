@@ -46,7 +46,7 @@ struct Part {
     uint8_t base;       // base name characters taken
     uint8_t extension;  // extension characters taken (later ones are dropped)
     bool has_dot;
-    uint8_t dots;       // a part that begins with "." holds only dots: "." or ".."
+    uint8_t dots;  // a part that begins with "." holds only dots: "." or ".."
     bool wildcard;
 };
 
@@ -55,8 +55,7 @@ void append_current_directory(FullNameText& full, uint8_t drive_letter) {
     // A drive that is no letter has no directory; its number would name another drive.
     if (drive_letter < 'A' || drive_letter > 'Z') raise_error(error::device_unavailable);
     char directory[kDirectoryBufferSize];
-    machine::DosResult r =
-        machine::dos_current_directory(static_cast<uint8_t>(drive_letter - 'A' + 1), directory);
+    machine::DosResult r = machine::dos_current_directory(static_cast<uint8_t>(drive_letter - 'A' + 1), directory);
     if (r.failed) raise_error(error::device_unavailable);
     full.append('\\');
     uint8_t k = 0;

@@ -17,8 +17,8 @@ TOOL_STATE char made[files::kFullNameSize];
 
 void temporary_file_create(StringValue& name) {
     if constexpr (kRules.own_script_file) {
-        machine::DosResult r = machine::windows_create_unique_file(kOwnScriptFilePrefix, kOwnScriptFileExtension,
-                                                                   made, files::kFullNameSize);
+        machine::DosResult r = machine::windows_create_unique_file(kOwnScriptFilePrefix, kOwnScriptFileExtension, made,
+                                                                   files::kFullNameSize);
         if (r.failed) {
             made[0] = 0;
             uint8_t number = files::error_for(files::kOpenForWritingErrors, r.value);

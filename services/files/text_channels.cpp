@@ -355,8 +355,7 @@ SERVICE_ENTRY void channels_close_all() {
     close_all();
 }
 
-SERVICE_ENTRY void channel_open(const StringValue& name, uint16_t number, int16_t record_length,
-                                uint8_t mode) {
+SERVICE_ENTRY void channel_open(const StringValue& name, uint16_t number, int16_t record_length, uint8_t mode) {
     NOTE_STEP();
     static_cast<void>(record_length);  // every record length gets the 512-byte buffer
     if (name.length == 0) raise_error(error::bad_file_name_or_number);
@@ -373,8 +372,7 @@ SERVICE_ENTRY void channel_open(const StringValue& name, uint16_t number, int16_
         if ((device->directions & direction) == 0) raise_error(error::bad_file_mode);
         handle = open_handle(device->dos_name, direction);
     } else {
-        if (direction == files::kWriting && full_name_is_open(scratch.full_name))
-            raise_error(error::file_already_open);
+        if (direction == files::kWriting && full_name_is_open(scratch.full_name)) raise_error(error::file_already_open);
         handle = open_handle(scratch.full_name, direction);
     }
 

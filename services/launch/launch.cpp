@@ -77,7 +77,7 @@ machine::FarPtr interpreter_path() {
 
 [[noreturn]] void memory_failure(uint16_t dos_error) {
     raise_error(dos_error == machine::dos_error::arena_damaged ? error::startup_memory_arena
-                                                             : error::startup_far_heap_corrupt);
+                                                               : error::startup_far_heap_corrupt);
 }
 
 // The live strings together at the bottom of the string area, the block shrunk to end just above.
@@ -149,6 +149,6 @@ SERVICE_ENTRY uint8_t launch(const StringValue& command_text) {
 
     if (started.failed)
         raise_error(started.value == machine::dos_error::not_enough_memory ? error::out_of_memory
-                                                                         : error::illegal_function_call);
+                                                                           : error::illegal_function_call);
     return static_cast<uint8_t>(machine::dos_child_result() & 0xFF);
 }

@@ -14,7 +14,7 @@ machine::FarPtr environment_find(const char* name, uint16_t name_length) {
     while (at < kEnvironmentLimit && machine::peek8({at, program.environment_segment}) != 0) {
         uint16_t i = 0;
         while (i < name_length && machine::peek8({static_cast<uint16_t>(at + i), program.environment_segment}) ==
-                              static_cast<uint8_t>(name[i]))
+                                      static_cast<uint8_t>(name[i]))
             ++i;
         if (i == name_length) return {static_cast<uint16_t>(at + i), program.environment_segment};
         while (at < kEnvironmentLimit && machine::peek8({at, program.environment_segment}) != 0) ++at;

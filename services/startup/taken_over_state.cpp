@@ -28,12 +28,12 @@ machine::FarPtr kept_timer_tick() { return {machine::peek16(kTimerTickStore), ma
 // The vector moves are rows of data, each one step, done in the order written (interrupts are
 // disabled around each list): a list of calls would cost every move its own code.
 enum class Move : uint8_t {
-    keep,          // kept[from] = the vector
-    give_back,     // the vector = kept[from]
-    copy,          // the vector = vector `from`
-    handler,       // the vector = the tool's handler number `from`
-    keep_tick,     // the timer-tick store = the vector
-    from_tick,     // the vector = the timer-tick store
+    keep,       // kept[from] = the vector
+    give_back,  // the vector = kept[from]
+    copy,       // the vector = vector `from`
+    handler,    // the vector = the tool's handler number `from`
+    keep_tick,  // the timer-tick store = the vector
+    from_tick,  // the vector = the timer-tick store
 };
 
 struct VectorMove {
@@ -146,7 +146,8 @@ void give_back_traps() {
 void take_spare_vectors(uint8_t model_byte) {
     machine::interrupts_disable();
     if (model_byte == kModelWithCascade)
-        machine::port_out(machine::port::pic_mask, static_cast<uint8_t>(machine::port_in(machine::port::pic_mask) & ~kCascadeIrqBit));
+        machine::port_out(machine::port::pic_mask,
+                          static_cast<uint8_t>(machine::port_in(machine::port::pic_mask) & ~kCascadeIrqBit));
     static constexpr VectorMove kTake[] = {
         {Move::keep, vector::spare_keyboard, kept::spare_ef_own},
         {Move::keep, vector::spare_timer, kept::spare_f0_own},
@@ -162,7 +163,8 @@ void take_spare_vectors(uint8_t model_byte) {
 // The timer interrupt stays masked while its vectors change.
 void give_back_spare_vectors() {
     machine::interrupts_disable();
-    machine::port_out(machine::port::pic_mask, static_cast<uint8_t>(machine::port_in(machine::port::pic_mask) | kTimerIrqBit));
+    machine::port_out(machine::port::pic_mask,
+                      static_cast<uint8_t>(machine::port_in(machine::port::pic_mask) | kTimerIrqBit));
     static constexpr VectorMove kGiveBack[] = {
         {Move::from_tick, vector::timer_tick, 0},
         {Move::copy, vector::keyboard, vector::spare_keyboard},
@@ -170,7 +172,8 @@ void give_back_spare_vectors() {
         {Move::give_back, vector::spare_timer, kept::spare_f0_own},
     };
     move_vectors(kGiveBack);
-    machine::port_out(machine::port::pic_mask, static_cast<uint8_t>(machine::port_in(machine::port::pic_mask) & ~kTimerIrqBit));
+    machine::port_out(machine::port::pic_mask,
+                      static_cast<uint8_t>(machine::port_in(machine::port::pic_mask) & ~kTimerIrqBit));
     machine::interrupts_enable();
 }
 

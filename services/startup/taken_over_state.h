@@ -23,11 +23,11 @@ constexpr uint8_t count = 9;
 
 struct TakenOverState {
     machine::FarPtr kept[kept::count];
-    uint8_t break_state;              // DOS Ctrl-Break checking to give back
-    bool startup_divide_taken;        // the start-up divide handler is in 00h
-    bool traps_taken;                 // the divide, overflow and critical-error traps
-    bool spares_taken;                // EFh, F0h and the timer-tick store
-    bool break_taken;                 // Ctrl-Break checking switched off
+    uint8_t break_state;        // DOS Ctrl-Break checking to give back
+    bool startup_divide_taken;  // the start-up divide handler is in 00h
+    bool traps_taken;           // the divide, overflow and critical-error traps
+    bool spares_taken;          // EFh, F0h and the timer-tick store
+    bool break_taken;           // Ctrl-Break checking switched off
 };
 
 extern TakenOverState taken_over;

@@ -21,7 +21,9 @@ void set_bytes(StringValue& target, const uint8_t* bytes, uint16_t length) {
 }  // namespace
 
 SERVICE_ENTRY void string_set(StringValue& target, const uint8_t* bytes, uint16_t length) {
-    NOTE_STEP(); set_bytes(target, bytes, length); }
+    NOTE_STEP();
+    set_bytes(target, bytes, length);
+}
 
 SERVICE_ENTRY void string_set_text(StringValue& target, const char* text) {
     NOTE_STEP();

@@ -62,5 +62,4 @@ uint16_t string_find(const StringValue& in, const char* what);
 uint16_t string_find_byte(const StringValue& in, uint8_t byte);
 
 // The substring from a 1-based start, at most count bytes; empty when start is past the end.
-void string_substring(StringValue& target, const StringValue& source, uint16_t start,
-                      uint16_t count);
+void string_substring(StringValue& target, const StringValue& source, uint16_t start, uint16_t count);

@@ -38,8 +38,7 @@ bool is_dos_path(const std::string& path) {
         if (name.empty() || name.size() > 8 || extension.size() > 3) return false;
         if (dot != std::string::npos && extension.empty()) return false;
         for (char c : name + extension) {
-            bool fits = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                        kSymbols.find(c) != std::string::npos;
+            bool fits = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || kSymbols.find(c) != std::string::npos;
             if (!fits) return false;
         }
         start = end + 1;

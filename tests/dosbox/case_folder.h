@@ -21,8 +21,7 @@ std::filesystem::path host_path(const std::filesystem::path& drive, const std::s
 // the host's permissions, so the file is made immutable (chattr +i) and added to `immutable`
 // for give_back_writes(); run as any other user, taking away write permission stops it. Empty,
 // or why the file could not be made read-only.
-std::string make_read_only(const std::filesystem::path& path,
-                           std::vector<std::filesystem::path>& immutable);
+std::string make_read_only(const std::filesystem::path& path, std::vector<std::filesystem::path>& immutable);
 // Lifts the immutable flag again, so that the folder can be deleted.
 void give_back_writes(const std::vector<std::filesystem::path>& immutable);
 

@@ -13,21 +13,20 @@ namespace {
 // A mix of what the shared tables hold: the usage screen redirected and on the screen, a
 // missing batch file, a launch through CHILD.COM.
 std::vector<cases::Case> table_of(int count) {
-    const std::string batch =
-        "[RUN]\r\nI=C:\\CHILD.COM\r\nO=NONE\r\nLINE\r\n[ENDSCRIPT]\r\n";
+    const std::string batch = "[RUN]\r\nI=C:\\CHILD.COM\r\nO=NONE\r\nLINE\r\n[ENDSCRIPT]\r\n";
     std::vector<cases::Case> table;
     for (int i = 0; i < count; ++i) {
         cases::Case c;
         c.name = "case " + std::to_string(i);
         switch (i % 4) {
-            case 0: break;
-            case 1: c.stdout_redirected = false; break;
-            case 2: c.tail = " NOSUCH[X]"; break;
-            case 3:
-                c.tail = " MYBAT[RUN]";
-                c.files = {{"MYBAT.BAT", batch}};
-                c.env = {"COMSPEC=C:\\CHILD.COM"};
-                break;
+        case 0: break;
+        case 1: c.stdout_redirected = false; break;
+        case 2: c.tail = " NOSUCH[X]"; break;
+        case 3:
+            c.tail = " MYBAT[RUN]";
+            c.files = {{"MYBAT.BAT", batch}};
+            c.env = {"COMSPEC=C:\\CHILD.COM"};
+            break;
         }
         table.push_back(c);
     }
@@ -56,7 +55,7 @@ int main(int argc, char** argv) {
     double one = seconds_for(table_of(1), &failed);
     std::printf("1 case: %.2f s\n", one);
     double many = seconds_for(table_of(count), &failed);
-    std::printf("%d cases: %.2f s, %.2f ms per case after the start, %d not carried out\n", count,
-                many, count > 1 ? (many - one) * 1000 / (count - 1) : 0.0, failed);
+    std::printf("%d cases: %.2f s, %.2f ms per case after the start, %d not carried out\n", count, many,
+                count > 1 ? (many - one) * 1000 / (count - 1) : 0.0, failed);
     return 0;
 }

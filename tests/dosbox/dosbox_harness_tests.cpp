@@ -19,21 +19,16 @@ const std::string kUsageHead =
 
 std::string row_text(const Outcome& outcome, int row) {
     std::string text;
-    for (int column = 0; column < 80; ++column)
-        text += static_cast<char>(outcome.screen[row * 80 + column] & 0xFF);
+    for (int column = 0; column < 80; ++column) text += static_cast<char>(outcome.screen[row * 80 + column] & 0xFF);
     return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
-uint8_t row_attribute(const Outcome& outcome, int row) {
-    return static_cast<uint8_t>(outcome.screen[row * 80] >> 8);
-}
+uint8_t row_attribute(const Outcome& outcome, int row) { return static_cast<uint8_t>(outcome.screen[row * 80] >> 8); }
 
-std::string dos_tail(const std::string& bytes) {
-    return static_cast<char>(bytes.size()) + bytes + '\r';
-}
+std::string dos_tail(const std::string& bytes) { return static_cast<char>(bytes.size()) + bytes + '\r'; }
 
 class ChildAsTool : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         options.exe = options.child;
         std::string why;
@@ -60,8 +55,7 @@ TEST_F(ChildAsTool, TailExitCodeScriptFileAndIsolation) {
     not_83.name = "a file name DOSBox cannot hold";
     not_83.files = {{"longfilename.txt", ""}};
 
-    std::vector<Outcome> outcomes =
-        run_on_dosbox({given_script, no_script, in_folder, not_83}, options);
+    std::vector<Outcome> outcomes = run_on_dosbox({given_script, no_script, in_folder, not_83}, options);
     ASSERT_EQ(outcomes.size(), 4u);
     const std::map<std::string, std::string> files[] = {
         {{"CHILD.LOG", ""}, {"VORDAX.OUT", "A\r\nB\r\n"}, {"KEEP.TXT", "same"}},
@@ -114,7 +108,7 @@ TEST_F(ChildAsTool, AHungCaseLosesOnlyItself) {
 }
 
 class RealTool : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         std::string why;
         if (!dosbox_available(&why, options)) GTEST_SKIP() << why;
@@ -172,8 +166,7 @@ TEST_F(RealTool, UsageScreenKeyWaitAndScreen) {
 }
 
 TEST_F(RealTool, LaunchThroughTheEnvironmentGiven) {
-    const std::string batch =
-        "@ECHO OFF\r\n[RUN]\r\nI=C:\\CHILD.COM\r\nO=/E9 OPT\r\nline1\r\nline2\r\n[ENDSCRIPT]\r\n";
+    const std::string batch = "@ECHO OFF\r\n[RUN]\r\nI=C:\\CHILD.COM\r\nO=/E9 OPT\r\nline1\r\nline2\r\n[ENDSCRIPT]\r\n";
     Case comspec;
     comspec.name = "COMSPEC from the case's environment";
     comspec.tail = " MYBAT[RUN]";
@@ -183,8 +176,7 @@ TEST_F(RealTool, LaunchThroughTheEnvironmentGiven) {
     Case no_comspec = comspec;
     no_comspec.name = "no COMSPEC at all: \\COMMAND.COM of the current drive";
     no_comspec.env = {"COMSPEC"};
-    no_comspec.files.push_back(
-        {"COMMAND.COM", std::string(std::istreambuf_iterator<char>(child), {})});
+    no_comspec.files.push_back({"COMMAND.COM", std::string(std::istreambuf_iterator<char>(child), {})});
 
     std::vector<Outcome> outcomes = run_on_dosbox({comspec, no_comspec}, options);
     ASSERT_EQ(outcomes.size(), 2u);

@@ -61,8 +61,7 @@ constexpr size_t kResultSize = 4100;
 constexpr size_t kVectorsBefore = 28, kVectorsAfter = 64, kScreen = 100;
 
 uint16_t word_at(const std::string& bytes, size_t at) {
-    return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) |
-                                 static_cast<uint8_t>(bytes[at + 1]) << 8);
+    return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8);
 }
 
 uint32_t dword_at(const std::string& bytes, size_t at) {
@@ -90,13 +89,11 @@ std::string not_expressible(const Case& c) {
     for (const std::string& dir : c.dirs)
         if (!is_dos_path(dir)) return "folder name is not upper case 8.3: " + dir;
     if (!c.current_dir.empty()) {
-        if (!is_dos_path(c.current_dir))
-            return "current folder is not upper case 8.3: " + c.current_dir;
+        if (!is_dos_path(c.current_dir)) return "current folder is not upper case 8.3: " + c.current_dir;
         bool laid = false;
         for (const std::string& dir : c.dirs) laid = laid || dir == c.current_dir;
         const std::string prefix = c.current_dir + "\\";
-        for (const File& file : c.files)
-            laid = laid || file.path.compare(0, prefix.size(), prefix) == 0;
+        for (const File& file : c.files) laid = laid || file.path.compare(0, prefix.size(), prefix) == 0;
         if (!laid) return "the current folder is not among the folders laid: " + c.current_dir;
     }
     if (c.video_mode != 3 && c.video_mode != 7) return "only video modes 3 and 7 can be set up";
@@ -186,8 +183,7 @@ std::string lay_case(const Case& c, const fs::path& drive, const DosboxOptions& 
     for (size_t i = 0; i < 2; ++i) {
         if (laid.count(kToolCopies[i])) continue;
         // a copy, not a link: nothing a case does may reach the build's own files
-        fs::copy_file(sources[i], drive / kToolCopies[i], fs::copy_options::overwrite_existing,
-                      error);
+        fs::copy_file(sources[i], drive / kToolCopies[i], fs::copy_options::overwrite_existing, error);
         if (error) return "cannot copy " + sources[i];
     }
     for (const File& file : c.files) {
@@ -206,8 +202,7 @@ std::string batch_lines(const Case& c, int n, const fs::path& drive) {
     bat << "C:\r\n";
     if (!c.current_dir.empty()) bat << "CD \\" << c.current_dir << "\r\n";
     bool other_version = c.dos_major != 5 || c.dos_minor != 0;
-    if (other_version)
-        bat << "VER SET " << int(c.dos_major) << ' ' << int(c.dos_minor) << "\r\n";
+    if (other_version) bat << "VER SET " << int(c.dos_major) << ' ' << int(c.dos_minor) << "\r\n";
     bat << "D:\\RUNCASE " << number;
     if (c.stdout_redirected) bat << " > D:\\CASE" << number << ".OUT";
     if (c.stdin_redirected) bat << " < D:\\CASE" << number << ".KEY";
@@ -237,21 +232,19 @@ std::string dosbox_conf(const DosboxOptions& options, const fs::path& d_drive) {
 }
 
 // Reads case n back into `outcome`; false when it left no result.
-bool read_result(const Case& c, int n, const fs::path& d_drive, const fs::path& drive,
-                 Outcome& outcome) {
+bool read_result(const Case& c, int n, const fs::path& d_drive, const fs::path& drive, Outcome& outcome) {
     std::string number = std::to_string(n);
     std::optional<std::string> bytes = read_bytes(d_drive / ("CASE" + number + ".RES"));
     std::optional<RuncaseRecord> result = bytes ? read_runcase_record(*bytes) : std::nullopt;
     if (!result) return false;
     const RuncaseRecord& r = *result;
     if (r.exec_failed) {
-        outcome.machine_error =
-            "DOS refused to start VORDAXIL.EXE, error " + std::to_string(r.exec_error);
+        outcome.machine_error = "DOS refused to start VORDAXIL.EXE, error " + std::to_string(r.exec_error);
         return true;
     }
     if (r.setup_mode != c.video_mode) {
-        outcome.machine_error = "not run as meant: this DOSBox machine has no video mode " +
-                                std::to_string(c.video_mode);
+        outcome.machine_error =
+            "not run as meant: this DOSBox machine has no video mode " + std::to_string(c.video_mode);
         return true;
     }
     if (!r.ended_dos1) outcome.exit_code = r.exit_code;
@@ -263,8 +256,8 @@ bool read_result(const Case& c, int n, const fs::path& d_drive, const fs::path& 
     int keys_given = c.stdin_redirected ? 0 : static_cast<int>(c.keys.size());
     outcome.keys_left = r.keys_left + keys_given - r.keys_fed;
     if (r.keys_forced)
-        outcome.machine_error = "the run waited for " + std::to_string(r.keys_forced) +
-                                " key(s) more than the case gives";
+        outcome.machine_error =
+            "the run waited for " + std::to_string(r.keys_forced) + " key(s) more than the case gives";
     // 08h is recorded but not part of Outcome.
     for (size_t i = 0; i < std::size(RuncaseRecord::kRecordedVectors); ++i) {
         uint8_t vector = RuncaseRecord::kRecordedVectors[i];
@@ -276,14 +269,13 @@ bool read_result(const Case& c, int n, const fs::path& d_drive, const fs::path& 
     outcome.after.at_0512 = r.vectors_after[8];
     outcome.screen = r.screen;
 
-    if (c.stdout_redirected)
-        outcome.out = read_bytes(d_drive / ("CASE" + number + ".OUT")).value_or("");
+    if (c.stdout_redirected) outcome.out = read_bytes(d_drive / ("CASE" + number + ".OUT")).value_or("");
 
     std::set<std::string> laid;
     for (const File& file : c.files) laid.insert(file.path);
     std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(drive, error);
-         it != fs::recursive_directory_iterator(); it.increment(error)) {
+    for (auto it = fs::recursive_directory_iterator(drive, error); it != fs::recursive_directory_iterator();
+         it.increment(error)) {
         if (!it->is_regular_file()) continue;
         std::string path = fs::relative(it->path(), drive).string();
         for (char& ch : path)
@@ -364,13 +356,12 @@ std::vector<Outcome> run_on_dosbox(const std::vector<Case>& table, const DosboxO
         std::string batch = "@ECHO OFF\r\n";
         for (size_t i : pending) batch += batch_lines(table[i], number(i), drive(i));
         write_bytes(d_drive / "RUN.BAT", batch);
-        int limit = options.time_limit_seconds ? options.time_limit_seconds
-                                               : 15 + static_cast<int>(pending.size()) / 10;
+        int limit =
+            options.time_limit_seconds ? options.time_limit_seconds : 15 + static_cast<int>(pending.size()) / 10;
         // HOME points into the run's folder so that no DOSBox settings of the user take part.
-        std::string command = "cd " + shell_quoted(root.string()) + " && HOME=" +
-                              shell_quoted(root.string()) +
-                              " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -k 5 " +
-                              std::to_string(limit) + " " + shell_quoted(options.dosbox) +
+        std::string command = "cd " + shell_quoted(root.string()) + " && HOME=" + shell_quoted(root.string()) +
+                              " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -k 5 " + std::to_string(limit) +
+                              " " + shell_quoted(options.dosbox) +
                               " -conf dosbox.conf -noconsole -exit >> dosbox.log 2>&1";
         std::system(command.c_str());
 
@@ -382,15 +373,14 @@ std::vector<Outcome> run_on_dosbox(const std::vector<Case>& table, const DosboxO
                 continue;
             }
             if (!read_result(table[i], number(i), d_drive, drive(i), outcomes[i])) {
-                outcomes[i].machine_error = "no result: the case did not end within the " +
-                                            std::to_string(limit) + " s of its DOSBox run";
+                outcomes[i].machine_error =
+                    "no result: the case did not end within the " + std::to_string(limit) + " s of its DOSBox run";
                 hung = true;
             }
         }
         pending = not_reached;
     }
-    for (size_t i : pending)
-        outcomes[i].machine_error = "not reached: too many cases of this table hung";
+    for (size_t i : pending) outcomes[i].machine_error = "not reached: too many cases of this table hung";
 
     give_back_writes(immutable);
     if (options.keep_folder)

@@ -55,8 +55,7 @@ bool dosbox_available(std::string* why, const DosboxOptions& options = DosboxOpt
 // case, in order. Outcome::files holds every file on the case's C: after the run, laid or not,
 // but not the harness's own copies of VORDAXIL.EXE and CHILD.COM. A case that DOSBox cannot express, or whose run left no result, comes back with
 // Outcome::machine_error set; the others have it empty.
-std::vector<cases::Outcome> run_on_dosbox(const std::vector<cases::Case>& table,
-                                          const DosboxOptions& options);
+std::vector<cases::Outcome> run_on_dosbox(const std::vector<cases::Case>& table, const DosboxOptions& options);
 
 // D:\CASEn.IN, what RUNCASE.COM sets up for case n (format in tools/dosbox/runcase.S). The
 // harness always sets up the screen; set_up_screen false leaves it as it is.
@@ -67,9 +66,9 @@ struct RuncaseRecord {
     bool exec_failed = false;  // DOS refused to start the tool (exec_error)
     bool ended_dos1 = false;   // the run ended through DOS 1's terminate
     uint16_t exec_error = 0;
-    uint8_t exit_code = 0;     // AL of 4Dh
+    uint8_t exit_code = 0;  // AL of 4Dh
     uint8_t break_before = 0, break_after = 0;
-    uint8_t setup_mode = 0;    // video mode right after the screen set-up
+    uint8_t setup_mode = 0;  // video mode right after the screen set-up
     uint8_t cursor_row = 0, cursor_column = 0;
     uint16_t cursor_shape = 0;
     uint16_t keys_left = 0, keys_fed = 0, keys_forced = 0;

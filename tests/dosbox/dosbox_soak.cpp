@@ -50,8 +50,7 @@ std::string crlf_lines(const std::vector<std::string>& lines) {
 std::string script_line(int k) { return format("echo soak script line %03d of a longer script", k); }
 
 std::string batch_file() {
-    std::vector<std::string> lines = {"@echo off", "[RUN]", "INTERPRETER=C:\\CHILD.COM",
-                                      "OPTIONS=/E0"};
+    std::vector<std::string> lines = {"@echo off", "[RUN]", "INTERPRETER=C:\\CHILD.COM", "OPTIONS=/E0"};
     for (int k = 0; k < 100; ++k) lines.push_back(script_line(k));
     lines.push_back("[ENDSCRIPT]");
     lines.push_back("after the section");
@@ -88,8 +87,8 @@ std::string dosbox_conf(const fs::path& work) {
            "[mixer]\nnosound=true\n"
            "[speaker]\npcspeaker=false\n"
            "[autoexec]\n"
-           "MOUNT C \"" + (work / "C").string() + "\"\n"
-           "MOUNT D \"" + (work / "D").string() + "\"\n"
+           "MOUNT C \"" +
+           (work / "C").string() + "\"\n" + "MOUNT D \"" + (work / "D").string() + "\"\n" +
            "C:\n"
            "CALL D:\\SOAK.BAT\n"
            "exit\n";
@@ -111,10 +110,8 @@ std::optional<RuncaseRecord> run_result(const fs::path& work, int n, Findings& f
         findings.problems.push_back(format("CASE%d.RES is not a whole record", n));
         return std::nullopt;
     }
-    if (record->exec_failed)
-        findings.problems.push_back(format("run %d: RUNCASE could not start the tool", n));
-    if (record->exit_code != 0)
-        findings.problems.push_back(format("run %d: exit code %d", n, record->exit_code));
+    if (record->exec_failed) findings.problems.push_back(format("run %d: RUNCASE could not start the tool", n));
+    if (record->exit_code != 0) findings.problems.push_back(format("run %d: exit code %d", n, record->exit_code));
     return record;
 }
 
@@ -124,19 +121,17 @@ void check_vectors(const RuncaseRecord& first, const RuncaseRecord& last, Findin
     names.push_back("0000:0512h");
     for (size_t i = 0; i < names.size(); ++i)
         if (first.vectors_after[i] != last.vectors_after[i])
-            findings.drift.push_back(format("vector %s after the first run %08X, after the last %08X",
-                                            names[i].c_str(), first.vectors_after[i],
-                                            last.vectors_after[i]));
+            findings.drift.push_back(format("vector %s after the first run %08X, after the last %08X", names[i].c_str(),
+                                            first.vectors_after[i], last.vectors_after[i]));
     // 0000:0512h keeps the timer-tick vector the tool found; it is not given back.
     const std::pair<const char*, const RuncaseRecord*> runs[] = {{"first", &first}, {"last", &last}};
     for (const auto& [run, r] : runs)
         for (size_t i = 0; i + 1 < names.size(); ++i)
             if (r->vectors_before[i] != r->vectors_after[i])
-                findings.drift.push_back(
-                    format("vector %s not given back by the %s run", names[i].c_str(), run));
+                findings.drift.push_back(format("vector %s not given back by the %s run", names[i].c_str(), run));
     if (first.break_after != last.break_after || last.break_after != last.break_before)
-        findings.drift.push_back(format("Ctrl-Break state after the first run %d, after the last %d",
-                                        first.break_after, last.break_after));
+        findings.drift.push_back(
+            format("Ctrl-Break state after the first run %d, after the last %d", first.break_after, last.break_after));
 }
 
 std::string joined(const std::vector<std::string>& parts) {
@@ -178,8 +173,7 @@ int main(int argc, char** argv) {
     fs::copy_file(child, work / "C" / "CHILD.COM", error);
     fs::copy_file(runcase, work / "D" / "RUNCASE.COM", error);
     bool laid = !error && cases::write_bytes(work / "C" / "B.BAT", batch_file());
-    for (int n = 1; n <= 2; ++n)
-        laid = laid && cases::write_bytes(work / "D" / format("CASE%d.IN", n), runcase_case());
+    for (int n = 1; n <= 2; ++n) laid = laid && cases::write_bytes(work / "D" / format("CASE%d.IN", n), runcase_case());
     laid = laid && cases::write_bytes(work / "D" / "SOAK.BAT", soak_batch(runs)) &&
            cases::write_bytes(work / "dosbox.conf", dosbox_conf(work));
     if (!laid) {
@@ -191,10 +185,9 @@ int main(int argc, char** argv) {
     // HOME points into the run's folder so that no DOSBox settings of the user take part. A
     // start that hangs ends at its time limit; the runs it missed show below.
     const std::string folder = cases::shell_quoted(work.string());
-    const std::string command = "cd " + folder + " && HOME=" + folder +
-                                " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -k 5 " +
-                                std::to_string(60 + runs) +
-                                " dosbox -conf dosbox.conf -noconsole -exit >dosbox.log 2>&1";
+    const std::string command =
+        "cd " + folder + " && HOME=" + folder + " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -k 5 " +
+        std::to_string(60 + runs) + " dosbox -conf dosbox.conf -noconsole -exit >dosbox.log 2>&1";
     const std::time_t started = std::time(nullptr);
     std::system(command.c_str());
     const long seconds = static_cast<long>(std::time(nullptr) - started);
@@ -203,8 +196,7 @@ int main(int argc, char** argv) {
     // CHILD.LOG: one record per run that reached the interpreter.
     std::vector<uint16_t> largest;
     std::optional<std::string> log = cases::read_bytes(work / "C" / "CHILD.LOG");
-    std::optional<std::vector<cases::ChildRecord>> records =
-        cases::read_child_log(log.value_or(""));
+    std::optional<std::vector<cases::ChildRecord>> records = cases::read_child_log(log.value_or(""));
     if (!records) {
         findings.problems.push_back("CHILD.LOG ends inside a record");
         records.emplace();
@@ -212,13 +204,11 @@ int main(int argc, char** argv) {
     const std::string script = expected_script();
     for (const cases::ChildRecord& record : *records) {
         if (record.script != script)
-            findings.problems.push_back(format("run %zu: the interpreter found another script",
-                                               largest.size() + 1));
+            findings.problems.push_back(format("run %zu: the interpreter found another script", largest.size() + 1));
         largest.push_back(record.largest_free);
     }
     if (static_cast<int>(largest.size()) != runs)
-        findings.problems.push_back(
-            format("%zu of %d runs reached the interpreter", largest.size(), runs));
+        findings.problems.push_back(format("%zu of %d runs reached the interpreter", largest.size(), runs));
 
     std::optional<RuncaseRecord> first = run_result(work, 1, findings);
     std::optional<RuncaseRecord> last = run_result(work, 2, findings);
@@ -233,9 +223,8 @@ int main(int argc, char** argv) {
     if (!middle.empty()) {
         auto [low, high] = std::minmax_element(middle.begin(), middle.end());
         if (*low != *high)
-            findings.drift.push_back(format(
-                "largest free block between %d and %d paragraphs over the runs from the shell",
-                *low, *high));
+            findings.drift.push_back(
+                format("largest free block between %d and %d paragraphs over the runs from the shell", *low, *high));
     }
     if (first && last) check_vectors(*first, *last, findings);
 
@@ -250,8 +239,7 @@ int main(int argc, char** argv) {
                 findings.drift.empty() ? "none" : joined(findings.drift).c_str());
     for (size_t i = 0; i < findings.problems.size() && i < 10; ++i)
         std::printf("soak: %s\n", findings.problems[i].c_str());
-    if (findings.problems.size() > 10)
-        std::printf("soak: and %zu problems more\n", findings.problems.size() - 10);
+    if (findings.problems.size() > 10) std::printf("soak: and %zu problems more\n", findings.problems.size() - 10);
 
     fs::remove_all(work, error);
     return findings.problems.empty() && findings.drift.empty() ? 0 : 1;

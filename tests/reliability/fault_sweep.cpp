@@ -35,8 +35,8 @@ enum class Ending : uint8_t {
 
 struct Expected {
     Ending ending = Ending::clean;
-    uint8_t number = 0;       // for report
-    const char* text = "";    // for brief
+    uint8_t number = 0;               // for report
+    const char* text = "";            // for brief
     bool after_clean_report = false;  // the clean run's own first report comes first
 };
 
@@ -48,6 +48,7 @@ constexpr char kArenaError[] = "DOS memory-arena error";
 constexpr char kFarHeapCorrupt[] = "Far heap corrupt";
 
 // The texts of the error numbers a failing DOS call can become.
+// clang-format off
 const std::map<uint8_t, const char*> kErrorTexts = {
     {5, "Illegal function call"}, {7, "Out of memory"},       {24, "Device timeout"},
     {25, "Device fault"},         {27, "Out of paper"},       {53, "File not found"},
@@ -55,6 +56,7 @@ const std::map<uint8_t, const char*> kErrorTexts = {
     {68, "Device unavailable"},   {70, "Permission denied"},  {71, "Disk not ready"},
     {72, "Disk-media error"},     {75, "Path/File access error"}, {76, "Path not found"},
 };
+// clang-format on
 
 // --- where a call was made ----------------------------------------------------------------------
 
@@ -88,12 +90,14 @@ enum class Site : uint8_t {
 };
 
 const char* site_name(Site site) {
+    // clang-format off
     static const char* const names[] = {
         "start-up shrink", "start-up grow FFFFh", "start-up grow largest", "console test",
         "channel device info", "batch directory", "batch open", "batch read", "batch close",
         "script open", "script create", "close after create", "script reopen", "script cut",
         "script write", "script seek", "script close", "stdout write", "launch shrink", "exec",
         "launch grow", "other"};
+    // clang-format on
     return names[static_cast<int>(site)];
 }
 
@@ -150,8 +154,8 @@ Site site_of(const sim::CallRecord& r, const SiteBook& book) {
 struct Way {
     FaultKind kind;
     uint16_t dos_error = 0;
-    uint16_t extended = 0;   // 0: the sim's own (the DOS error, or 13h + code)
-    uint8_t code = 0;        // critical error
+    uint16_t extended = 0;  // 0: the sim's own (the DOS error, or 13h + code)
+    uint8_t code = 0;       // critical error
     bool character_device = false;
     bool short_to_one_less = false;  // short write: count - 1 bytes, else none
 };
@@ -167,8 +171,10 @@ std::vector<Way> dos_error_ways(Call call) {
     case Call::current_directory: return {dos(15)};
     case Call::open: return {dos(2), dos(3), dos(4), dos(5), dos(5, kSharing), dos(5, kLock), dos(12)};
     case Call::create: return {dos(2), dos(3), dos(4), dos(5), dos(5, kNoDirectoryEntry)};
-    case Call::read: case Call::write: case Call::seek: case Call::close:
-        return {dos(5), dos(5, kSharing), dos(5, kLock), dos(6)};
+    case Call::read:
+    case Call::write:
+    case Call::seek:
+    case Call::close: return {dos(5), dos(5, kSharing), dos(5, kLock), dos(6)};
     case Call::exec: return {dos(2), dos(5), dos(8), dos(11)};
     default: return {};
     }
@@ -187,9 +193,13 @@ std::vector<Way> critical_ways() {
 
 bool reaches_device(Call call) {
     switch (call) {
-    case Call::create: case Call::open: case Call::close: case Call::read: case Call::write:
-    case Call::seek: case Call::current_directory:
-        return true;
+    case Call::create:
+    case Call::open:
+    case Call::close:
+    case Call::read:
+    case Call::write:
+    case Call::seek:
+    case Call::current_directory: return true;
     default:
         // 4B00h gets none: while the child is loaded, vector 24h is the one the tool found,
         // not the tool's handler, so DOS's own handler would answer.
@@ -216,7 +226,9 @@ std::string way_name(const Way& w) {
         snprintf(text, sizeof text, "critical %02Xh on a %s ext %02Xh", w.code,
                  w.character_device ? "character device" : "disk", w.extended);
         break;
-    case FaultKind::short_write: snprintf(text, sizeof text, "short write%s", w.short_to_one_less ? " by one" : " of none"); break;
+    case FaultKind::short_write:
+        snprintf(text, sizeof text, "short write%s", w.short_to_one_less ? " by one" : " of none");
+        break;
     }
     return text;
 }
@@ -278,7 +290,8 @@ std::optional<Expected> site_outcome(Site site, const Way& w, bool persistent, c
         if (e == 8) return std::nullopt;  // DOS's own answer: the largest size is asked next
         return brief(e == 7 ? kArenaError : kFarHeapCorrupt);
     case Site::startup_grow_largest: return brief(e == 9 ? kFarHeapCorrupt : kArenaError);
-    case Site::console_test: case Site::channel_info: return std::nullopt;
+    case Site::console_test:
+    case Site::channel_info: return std::nullopt;
     case Site::batch_directory: return report(68);
     case Site::batch_open: return report(open_number(w, false, dos3));
     case Site::script_open:
@@ -295,9 +308,12 @@ std::optional<Expected> site_outcome(Site site, const Way& w, bool persistent, c
         if (e == 2) return report(53);
         if (e == 5) return report(disk_transfer(w, dos3));
         return report(67);
-    case Site::batch_read: case Site::batch_close: case Site::script_cut: case Site::script_write:
-    case Site::script_seek: case Site::script_close:
-        return report(disk_transfer(w, dos3));
+    case Site::batch_read:
+    case Site::batch_close:
+    case Site::script_cut:
+    case Site::script_write:
+    case Site::script_seek:
+    case Site::script_close: return report(disk_transfer(w, dos3));
     case Site::stdout_write: return std::nullopt;
     case Site::launch_shrink: return brief(e == 7 ? kArenaError : kFarHeapCorrupt);
     case Site::exec: return report(e == 8 ? 7 : 5);
@@ -310,8 +326,8 @@ std::optional<Expected> site_outcome(Site site, const Way& w, bool persistent, c
 }
 
 // The run's expected end for a fault first firing at log[at].
-Expected expected_end(const std::vector<sim::CallRecord>& log, const std::vector<Site>& sites, size_t at,
-                      const Way& w, bool persistent, const Context& context) {
+Expected expected_end(const std::vector<sim::CallRecord>& log, const std::vector<Site>& sites, size_t at, const Way& w,
+                      bool persistent, const Context& context) {
     if (std::optional<Expected> e = site_outcome(sites[at], w, persistent, context)) return *e;
     if (!persistent) return clean();
     for (size_t i = at + 1; i < log.size(); ++i) {
@@ -366,8 +382,8 @@ std::vector<Scenario> scenarios() {
     list.push_back({"quiet end: header without =",
                     job(" B[RUN]", {{"B.BAT", crlf({"[RUN]", "I=X", "NO EQUALS", "s"})}, {"VORDAX.OUT", kOldScript}})});
     list.push_back({"whole job, script file new", job(" b[run]", {{"B.BAT", batch}})});
-    list.push_back({"whole job over an older script file",
-                    job(" B[RUN]", {{"B.BAT", batch}, {"VORDAX.OUT", kOldScript}})});
+    list.push_back(
+        {"whole job over an older script file", job(" B[RUN]", {{"B.BAT", batch}, {"VORDAX.OUT", kOldScript}})});
     Scenario dos2{"whole job under DOS 2.11", job(" B[RUN]", {{"B.BAT", batch}})};
     dos2.run.dos_major = 2;
     dos2.run.dos_minor = 11;
@@ -387,8 +403,10 @@ std::vector<Scenario> scenarios() {
         console.name = (k % 2 ? "console, keys: " : "console: ") + console.name;
         console.run.stdout_redirected = false;
         console.run.line_after = true;
-        if (k % 2) console.run.keys = "kkkk";
-        else console.run.stdin_redirected = true;
+        if (k % 2)
+            console.run.keys = "kkkk";
+        else
+            console.run.stdin_redirected = true;
         list.push_back(console);
     }
     return list;
@@ -658,15 +676,14 @@ int sweep() {
                     RunRecord r = run_once(c, &fault, false);
                     ++runs;
                     ++faults;
-                    std::string why = r.fired ? check(clean_run, r, e, script_before, batch_before)
-                                              : "the fault never fired";
+                    std::string why =
+                        r.fired ? check(clean_run, r, e, script_before, batch_before) : "the fault never fired";
                     if (why.empty()) continue;
                     ++broken;
                     if (++scenario_broken <= 12)
                         printf("BROKEN  %s: %s call %u (%s, site %05Xh, log entry %zu), %s, %s: %s\n",
-                               scenario.name.c_str(), sim::call_name(record.call), at, site_name(sites[i]),
-                               record.site, i, way_name(w).c_str(),
-                               persistent ? "persistent" : "transient", why.c_str());
+                               scenario.name.c_str(), sim::call_name(record.call), at, site_name(sites[i]), record.site,
+                               i, way_name(w).c_str(), persistent ? "persistent" : "transient", why.c_str());
                 }
             }
         }
@@ -677,8 +694,8 @@ int sweep() {
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     printf("fault sweep: %llu runs, %zu call sites (%zu places in the tool), %llu faults tried, %llu broke an "
            "invariant (%.1f s)\n",
-           static_cast<unsigned long long>(runs), sites_tried, sites_in_tool.size(), static_cast<unsigned long long>(faults),
-           static_cast<unsigned long long>(broken), seconds);
+           static_cast<unsigned long long>(runs), sites_tried, sites_in_tool.size(),
+           static_cast<unsigned long long>(faults), static_cast<unsigned long long>(broken), seconds);
     return broken == 0 ? 0 : 1;
 }
 

@@ -28,7 +28,8 @@ std::wstring wide(const std::string& bytes) {
 // names), else the OEM code page (the bytes of the DOS cases).
 std::wstring text_of(const std::string& bytes) {
     if (bytes.empty()) return L"";
-    int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    int n =
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
     if (n <= 0) return wide(bytes);
     std::wstring w(n, L'\0');
     MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), &w[0], n);

@@ -17,7 +17,7 @@ namespace cases {
 namespace {
 
 const std::string kChild = "COMSPEC=C:\\CHILD.COM";
-const std::string kUniquePart = "[0-9A-F]{10}";                               // as a pattern
+const std::string kUniquePart = "[0-9A-F]{10}";                                // as a pattern
 const std::string kScriptPath = "C:\\\\TEMP\\\\VDX" + kUniquePart + "\\.OUT";  // as a pattern
 
 // One run and what the user sees. In `command`, "@" stands for the script file's full name in
@@ -121,6 +121,7 @@ WindowsRow job(const std::string& name, const std::string& tail, std::vector<Fil
 std::vector<WindowsRow> name_rows() {
     const std::string batch = section("/E0");
     const File in_folder{"My Scripts\\build tools.bat", batch};
+    // clang-format off
     std::vector<WindowsRow> rows = {
         job("a long folder and file name with blanks", " C:\\My Scripts\\build tools[RUN]", {in_folder}),
         job("quotes around the name", " \"C:\\My Scripts\\build tools.bat\"[RUN]", {in_folder}),
@@ -136,9 +137,10 @@ std::vector<WindowsRow> name_rows() {
         job("a .CMD file gets no .BAT", " X.CMD[RUN]", {{"X.CMD", batch}, {"X.CMD.BAT", section("/E9")}}),
         job("a name of many dots", " deploy.production.v2[RUN]", {{"deploy.production.v2.bat", batch}}),
     };
+    // clang-format on
     rows[7].run.current_dir = "My Scripts";
-    WindowsRow quoted = job("a temporary folder with a blank: the script file's name in quotes", " B[RUN]",
-                            {{"B.BAT", batch}});
+    WindowsRow quoted =
+        job("a temporary folder with a blank: the script file's name in quotes", " B[RUN]", {{"B.BAT", batch}});
     quoted.run.env.push_back("TMP=C:\\My Temp");
     quoted.run.dirs = {"My Temp"};
     quoted.command = "CHILD /E0 \"C:\\My Temp\\VDX%.OUT\"";
@@ -159,17 +161,20 @@ std::vector<WindowsRow> split_and_line_rows() {
         return crlf_lines({tag, "I=CHILD", "O=" + options}) + lines;
     };
     const std::string decoy = batch("[NAME]", "/E9", "decoy\r\n");
+    // clang-format off
     std::vector<WindowsRow> rows = {
         job("upper-casing before the split", " mybat[name]", {{"MYBAT.BAT", batch("[NAME]", "/E0", "script line\r\n")}}),
         job("blanks before [ leave the name", " MYBAT   [NAME]", {{"MYBAT.BAT", batch("[NAME]", "/E0", "script line\r\n")}}),
         job("text after ] and a second [ belong to the tag", " MYBAT[NAME] X[Y]",
             {{"MYBAT.BAT", decoy + batch("[NAME] X[Y]", "/E0", "script line\r\n")}}),
     };
+    // clang-format on
     struct Lines {
         const char* name;
         std::string bytes;
         std::string script;
     };
+    // clang-format off
     const Lines lines[] = {
         {"no line end after the last line", "A\r\nB", "A\r\nB\r\n"},
         {"data ends at the first Ctrl-Z", std::string("A\r\n\x1A" "B\r\n"), "A\r\n"},
@@ -179,6 +184,7 @@ std::vector<WindowsRow> split_and_line_rows() {
          "\x01\t\x7F\xE9\xFF \xE6\x97\xA5\r\n"},
         {"a 600-character line is read whole", std::string(600, 'x') + "\r\n", std::string(600, 'x') + "\r\n"},
     };
+    // clang-format on
     for (const Lines& l : lines) {
         WindowsRow row = job(l.name, " B[RUN]", {{"B.BAT", batch("[RUN]", "/E0", l.bytes)}});
         row.script = l.script;
@@ -193,11 +199,13 @@ std::vector<WindowsRow> path_rows() {
     auto copy = [](const std::string& folder) {
         return File{folder + "\\build tools.bat", crlf_lines({"[RUN]", "I=CHILD", "O=/E0", folder})};
     };
+    // clang-format off
     std::vector<WindowsRow> rows = {
         job("found in the second entry of long names", " build tools[RUN]",
             {copy("Other Tools"), copy("Third Tools")}),
         job("a long folder name is no malformed entry", " build tools[RUN]", {copy("LONGFOLDER")}),
     };
+    // clang-format on
     rows[0].run.env.push_back("PATH=C:\\My Tools;C:\\Other Tools\\;C:\\Third Tools");
     rows[0].script = "Other Tools\r\n";
     rows[1].run.env.push_back("PATH=C:\\LONGFOLDER");
@@ -233,16 +241,16 @@ std::vector<WindowsRow> end_rows() {
     fails.command = "CHILD /E3 @";
     rows.push_back(fails);
 
-    WindowsRow no_temporary_folder = job("a temporary folder that does not exist", " C:\\My Scripts\\b[RUN]",
-                                         {{"My Scripts\\b.bat", batch}});
+    WindowsRow no_temporary_folder =
+        job("a temporary folder that does not exist", " C:\\My Scripts\\b[RUN]", {{"My Scripts\\b.bat", batch}});
     no_temporary_folder.run.env = {kChild, "TMP=C:\\NO SUCH FOLDER"};
     no_temporary_folder.exit_code = 76;
     no_temporary_folder.out = report("Path not found");
     no_temporary_folder.command.reset();
     rows.push_back(no_temporary_folder);
 
-    WindowsRow no_interpreter = job("a report after the script file was made", " C:\\My Scripts\\b[RUN]",
-                                    {{"My Scripts\\b.bat", batch}});
+    WindowsRow no_interpreter =
+        job("a report after the script file was made", " C:\\My Scripts\\b[RUN]", {{"My Scripts\\b.bat", batch}});
     no_interpreter.run.env = {"COMSPEC=C:\\NONE.EXE"};
     no_interpreter.exit_code = 5;
     no_interpreter.out = report("Illegal function call");
@@ -259,8 +267,8 @@ std::vector<WindowsRow> limit_rows() {
     std::vector<WindowsRow> rows;
     for (size_t length : {size_t(2000), size_t(12000), size_t(20000)}) {
         std::string options = "/E0" + std::string(length - 3, 'X');
-        WindowsRow row = job(std::to_string(length) + " characters of options", " B[RUN]",
-                             {{"B.BAT", section(options)}});
+        WindowsRow row =
+            job(std::to_string(length) + " characters of options", " B[RUN]", {{"B.BAT", section(options)}});
         row.command = "CHILD " + options + " @";
         if (length > 12000) {
             row.exit_code = 14;

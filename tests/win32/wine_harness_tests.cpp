@@ -32,7 +32,9 @@ std::string run(const std::string& command) {
     return output;
 }
 
-bool have(const char* program) { return std::system((std::string("command -v ") + program + " >/dev/null").c_str()) == 0; }
+bool have(const char* program) {
+    return std::system((std::string("command -v ") + program + " >/dev/null").c_str()) == 0;
+}
 
 // What a run on the console left: the pane's rows (blanks at the right cut), the cursor as
 // "column row shown", the exit code (-1: the run did not end).
@@ -175,13 +177,14 @@ Row temporary_folder_with_blank(Row row) {
 // and cmd's exit code is the tool's. Nothing is written to C:\.
 TEST(WineInterpreter, CmdAsTheSectionsInterpreter) {
     const std::string script = crlf_lines({"echo off", "  two blanks", "last line"});
-    check_rows_on(kWine, std::vector<Row>{
-        interpreter_row("cmd /C type shows the script", "/C type", script,
-                        {.exit_code = 0, .out = script, .files = {{"VORDAX.OUT", std::nullopt}}}),
-        temporary_folder_with_blank(interpreter_row("cmd types a script file whose name is quoted", "/C type",
-                                                    script, {.exit_code = 0, .out = script})),
-        interpreter_row("cmd's exit code is the tool's", "/C exit 7", script, {.exit_code = 7, .out = ""}),
-    });
+    check_rows_on(
+        kWine, std::vector<Row>{
+                   interpreter_row("cmd /C type shows the script", "/C type", script,
+                                   {.exit_code = 0, .out = script, .files = {{"VORDAX.OUT", std::nullopt}}}),
+                   temporary_folder_with_blank(interpreter_row("cmd types a script file whose name is quoted",
+                                                               "/C type", script, {.exit_code = 0, .out = script})),
+                   interpreter_row("cmd's exit code is the tool's", "/C exit 7", script, {.exit_code = 7, .out = ""}),
+               });
 }
 
 }  // namespace

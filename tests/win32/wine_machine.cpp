@@ -36,8 +36,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // What Wine itself lays on a drive C: and the harness's own copy: never part of a case.
-const std::set<std::string> kNotTheCases = {"windows", "users", "ProgramData", "Program Files",
-                                            "Program Files (x86)"};
+const std::set<std::string> kNotTheCases = {"windows", "users", "ProgramData", "Program Files", "Program Files (x86)"};
 const char kChildName[] = "CHILD.COM";
 const char kTemporaryFolder[] = "TEMP";
 
@@ -72,8 +71,7 @@ std::string not_expressible(const Case& c) {
         if (!is_windows_path(file.path)) return "no Windows file name: " + file.path;
     for (const std::string& dir : c.dirs)
         if (!is_windows_path(dir)) return "no Windows folder name: " + dir;
-    if (!c.current_dir.empty() && !is_windows_path(c.current_dir))
-        return "no Windows folder name: " + c.current_dir;
+    if (!c.current_dir.empty() && !is_windows_path(c.current_dir)) return "no Windows folder name: " + c.current_dir;
     return "";
 }
 

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Checks that every C++ file follows .clang-format; with --fix, rewrites those that do not.
+# Tables laid out by hand are kept between "clang-format off" and "clang-format on".
+# The layout is that of clang-format 14 (Debian's clang-format package): other versions lay out
+# some constructs differently, so with another one the check is not made.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+version=$(clang-format --version 2>/dev/null | sed -n 's/.*version \([0-9]*\).*/\1/p')
+if [ "$version" != 14 ]; then
+    echo "check-format.sh: clang-format 14 not found${version:+ (found $version)}: layout not checked" >&2
+    exit 2
+fi
+mapfile -t files < <(git ls-files '*.cpp' '*.h')
+if [ "${1:-}" = --fix ]; then
+    clang-format -i "${files[@]}"
+else
+    clang-format --dry-run --Werror "${files[@]}"
+fi
