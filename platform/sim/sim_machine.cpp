@@ -29,37 +29,23 @@ constexpr const char* kCallNames[] = {
 // clang-format on
 static_assert(sizeof(kCallNames) / sizeof(kCallNames[0]) == size_t(Call::count_), "a name for every call");
 
-// Calls that return a DOS error (carry set) and so can be made to fail with one.
-bool returns_dos_error(Call call) {
+// Calls that reach a disk or a device, where DOS may raise a critical error.
+bool reaches_device(Call call) {
     switch (call) {
-    case Call::resize_block:
-    case Call::device_info:
-    case Call::set_device_info:
-    case Call::create:
-    case Call::open:
-    case Call::close:
-    case Call::read:
-    case Call::write:
-    case Call::seek:
-    case Call::current_directory:
-    case Call::exec: return true;
+    // clang-format off
+    case Call::create: case Call::open: case Call::close: case Call::read: case Call::write:
+    case Call::seek: case Call::current_directory: case Call::exec:
+        return true;
+    // clang-format on
     default: return false;
     }
 }
 
-// Calls that reach a disk or a device, where DOS may raise a critical error.
-bool reaches_device(Call call) {
-    switch (call) {
-    case Call::create:
-    case Call::open:
-    case Call::close:
-    case Call::read:
-    case Call::write:
-    case Call::seek:
-    case Call::current_directory:
-    case Call::exec: return true;
-    default: return false;
-    }
+// Calls that return a DOS error (carry set) and so can be made to fail with one: those that
+// reach a device, and the memory and device-information calls.
+bool returns_dos_error(Call call) {
+    return reaches_device(call) || call == Call::resize_block || call == Call::device_info ||
+           call == Call::set_device_info;
 }
 
 bool fault_applies(const Fault& fault, Call call) {

@@ -193,13 +193,11 @@ std::vector<Way> critical_ways() {
 
 bool reaches_device(Call call) {
     switch (call) {
-    case Call::create:
-    case Call::open:
-    case Call::close:
-    case Call::read:
-    case Call::write:
-    case Call::seek:
-    case Call::current_directory: return true;
+    // clang-format off
+    case Call::create: case Call::open: case Call::close: case Call::read: case Call::write:
+    case Call::seek: case Call::current_directory:
+        return true;
+    // clang-format on
     default:
         // 4B00h gets none: while the child is loaded, vector 24h is the one the tool found,
         // not the tool's handler, so DOS's own handler would answer.
