@@ -201,7 +201,7 @@ TEST_F(ReleasePackage, LsmHoldsKeyValueLinesBetweenBegin3AndEnd) {
                                  std::regex(R"(20[0-9][0-9]-(0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01]))")))
         << fields["Entered-date"];
     EXPECT_NE(fields["Platforms"].find("DOS 2.10 or later"), std::string::npos) << fields["Platforms"];
-    EXPECT_NE(fields["Platforms"].find("386"), std::string::npos) << fields["Platforms"];
+    EXPECT_NE(fields["Platforms"].find("\"Requires a 386 or later\""), std::string::npos) << fields["Platforms"];
     EXPECT_EQ(fields["Copying-policy"], "MIT");
 }
 
