@@ -70,6 +70,8 @@ FarPtr step_address(const void* return_address);
 uint16_t find_byte(const void* bytes, uint8_t byte, uint16_t count);
 // The ranges do not overlap.
 void copy_bytes(void* to, const void* from, uint16_t count);
+// The ranges may overlap.
+void move_bytes(void* to, const void* from, uint16_t count);
 void fill_bytes(void* to, uint8_t value, uint16_t count);
 bool equal_bytes(const void* a, const void* b, uint16_t count);
 

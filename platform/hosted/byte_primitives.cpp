@@ -16,6 +16,10 @@ void copy_bytes(void* to, const void* from, uint16_t count) {
     if (count != 0) memcpy(to, from, count);
 }
 
+void move_bytes(void* to, const void* from, uint16_t count) {
+    if (count != 0) memmove(to, from, count);
+}
+
 void fill_bytes(void* to, uint8_t value, uint16_t count) {
     if (count != 0) memset(to, value, count);
 }
