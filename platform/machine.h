@@ -81,6 +81,8 @@ bool equal_bytes(const void* a, const void* b, uint16_t count);
 
 uint8_t peek8(FarPtr at);
 uint16_t peek16(FarPtr at);
+// Offset from `at` of the first `byte` among the `count` bytes there; `count` when there is none.
+uint16_t far_find_byte(FarPtr at, uint8_t byte, uint16_t count);
 void poke8(FarPtr at, uint8_t value);
 void poke16(FarPtr at, uint16_t value);
 
