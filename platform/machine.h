@@ -71,6 +71,8 @@ FarPtr step_address(const void* return_address);
 uint16_t find_byte(const void* bytes, uint8_t byte, uint16_t count);
 // The ranges do not overlap.
 void copy_bytes(void* to, const void* from, uint16_t count);
+// The ranges may overlap.
+void move_bytes(void* to, const void* from, uint16_t count);
 void fill_bytes(void* to, uint8_t value, uint16_t count);
 bool equal_bytes(const void* a, const void* b, uint16_t count);
 
@@ -80,6 +82,8 @@ bool equal_bytes(const void* a, const void* b, uint16_t count);
 
 uint8_t peek8(FarPtr at);
 uint16_t peek16(FarPtr at);
+// Offset from `at` of the first `byte` among the `count` bytes there; `count` when there is none.
+uint16_t far_find_byte(FarPtr at, uint8_t byte, uint16_t count);
 void poke8(FarPtr at, uint8_t value);
 void poke16(FarPtr at, uint16_t value);
 

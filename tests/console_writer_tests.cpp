@@ -212,12 +212,15 @@ TEST(ConsoleScreen, TheCursorIsPlacedAtLineEndsNotAfterStores) {
     });
     ASSERT_EQ(result.end, sim::End::terminated) << result.failure;
     EXPECT_EQ(record, 0x0400) << "after the line end";
-    // Where the cursor showed: at the print position of the first operation, after the line end,
-    // and where the end of the run leaves it; never in the middle of the 82 stored characters.
+    // Where the cursor showed: where it was found, at the print position of the first operation,
+    // until the line end, and there to the end of the run; never in the middle of the 82 stored
+    // characters. Placing it where it already is would be a BIOS call for nothing.
     std::vector<std::pair<uint32_t, uint32_t>> shown;
     for (const sim::CallRecord& call : m.log)
         if (call.call == Call::set_cursor_position) shown.push_back({call.args[1], call.args[2]});
-    EXPECT_EQ(shown, (std::vector<std::pair<uint32_t, uint32_t>>{{2, 0}, {4, 0}, {4, 0}}));
+    EXPECT_EQ(shown, (std::vector<std::pair<uint32_t, uint32_t>>{{4, 0}}));
+    EXPECT_EQ(m.cursor_row(0), 4);
+    EXPECT_EQ(m.cursor_column(0), 0);
 }
 
 TEST(ConsoleScreen, CgaWaitsForTheRetraceOthersDoNot) {
@@ -298,8 +301,8 @@ TEST(ConsoleChild, MonochromeNormalShapeAndPositionInsideTheWindow) {
         shape_for_child = m.cursor_shape();
         m.set_cursor(0, 9, 3);
         console_after_child();
-        shape_after = m.cursor_shape();
         print_line_text("X");
+        shape_after = m.cursor_shape();  // hidden while the tool writes
     });
     ASSERT_EQ(result.end, sim::End::terminated) << result.failure;
     EXPECT_EQ(shape_for_child, 0x0C0C);

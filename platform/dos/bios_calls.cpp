@@ -18,6 +18,20 @@ InterruptRegisters& video(InterruptRegisters&& r) { return video(r); }
 
 uint16_t pair(uint8_t high, uint8_t low) { return static_cast<uint16_t>(high << 8 | low); }
 
+// AX, BX, CX and DX in and out, in place: the calls the tool makes around every run. Out of
+// line, as each of them would otherwise carry its own copy.
+struct VideoRegisters {
+    uint16_t ax, bx, cx, dx;
+};
+
+__attribute__((noinline)) VideoRegisters video_in_place(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
+    asm volatile(INTERRUPT_IN_PLACE("0x10")
+                 : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx)
+                 :
+                 : "esi", "edi", "memory");
+    return VideoRegisters{ax, bx, cx, dx};
+}
+
 }  // namespace
 
 uint16_t bios_equipment_list() {
@@ -27,30 +41,21 @@ uint16_t bios_equipment_list() {
 }
 
 VideoState bios_video_state() {
-    InterruptRegisters r = registers_with_ax(0x0F00);
-    video(r);
-    return VideoState{static_cast<uint8_t>(r.ax), static_cast<uint8_t>(r.ax >> 8), static_cast<uint8_t>(r.bx >> 8)};
+    VideoRegisters r = video_in_place(0x0F00, 0, 0, 0);
+    return VideoState{static_cast<uint8_t>(r.ax), static_cast<uint8_t>(r.ax >> 8),
+                      static_cast<uint8_t>(r.bx >> 8)};
 }
 
 void bios_set_mode(uint8_t mode) { video(registers_with_ax(mode)); }
 
-void bios_set_cursor_shape(uint16_t shape) {
-    InterruptRegisters r = registers_with_ax(0x0100);
-    r.cx = shape;
-    video(r);
-}
+void bios_set_cursor_shape(uint16_t shape) { video_in_place(0x0100, 0, shape, 0); }
 
 void bios_set_cursor_position(uint8_t page, uint8_t row, uint8_t column) {
-    InterruptRegisters r = registers_with_ax(0x0200);
-    r.bx = pair(page, 0);
-    r.dx = pair(row, column);
-    video(r);
+    video_in_place(0x0200, pair(page, 0), 0, pair(row, column));
 }
 
 CursorState bios_cursor(uint8_t page) {
-    InterruptRegisters r = registers_with_ax(0x0300);
-    r.bx = pair(page, 0);
-    video(r);
+    VideoRegisters r = video_in_place(0x0300, pair(page, 0), 0, 0);
     return CursorState{static_cast<uint8_t>(r.dx >> 8), static_cast<uint8_t>(r.dx), r.cx};
 }
 
@@ -70,8 +75,7 @@ void bios_write_character(uint8_t page, uint8_t character, uint8_t attribute, ui
 }
 
 uint8_t bios_font_rows_less_one() {
-    InterruptRegisters r = registers_with_ax(0x1130);  // BH = 0, DL = 0 before the call
-    return static_cast<uint8_t>(video(r).dx);
+    return static_cast<uint8_t>(video_in_place(0x1130, 0, 0, 0).dx);  // BH = 0, DL = 0 before the call
 }
 
 }  // namespace machine

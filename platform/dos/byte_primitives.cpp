@@ -18,6 +18,15 @@ void copy_bytes(void* to, const void* from, uint16_t count) {
     asm volatile("rep movsb" : "+D"(to), "+S"(from), "+c"(left) : : "memory");
 }
 
+// From the last byte down when the target lies above the source.
+void move_bytes(void* to, const void* from, uint16_t count) {
+    if (to <= from) return copy_bytes(to, from, count);
+    uint8_t* last_to = static_cast<uint8_t*>(to) + count - 1;
+    const uint8_t* last_from = static_cast<const uint8_t*>(from) + count - 1;
+    uint32_t left = count;
+    asm volatile("std\n\trep movsb\n\tcld" : "+D"(last_to), "+S"(last_from), "+c"(left) : : "memory");
+}
+
 void fill_bytes(void* to, uint8_t value, uint16_t count) {
     uint32_t left = count;
     asm volatile("rep stosb" : "+D"(to), "+c"(left) : "a"(value) : "memory");

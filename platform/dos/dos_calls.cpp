@@ -1,4 +1,5 @@
-// DOS, interrupt 21h: each call of machine.h as one register block.
+// DOS, interrupt 21h: each call of machine.h in place, or, for the few rare ones, as a register
+// block.
 #include "platform/dos/interrupt_call.h"
 #include "platform/machine.h"
 
@@ -19,122 +20,110 @@ InterruptRegisters& dos(InterruptRegisters& r) {
 
 InterruptRegisters& dos(InterruptRegisters&& r) { return dos(r); }
 
-bool failed(const InterruptRegisters& r) { return (r.flags & carry_flag) != 0; }
-
-// The call and its outcome: AX, and whether it failed. Out of line, as most calls end so.
-__attribute__((noinline)) DosResult dos_result(InterruptRegisters& r) {
-    dos(r);
-    return DosResult{failed(r), r.ax};
-}
-
-DosResult dos_result(InterruptRegisters&& r) { return dos_result(r); }
-
-// A data-segment buffer in DS:DX, with AX and the other registers given. Out of line, as
-// registers_with_ax().
-__attribute__((noinline)) InterruptRegisters with_buffer(uint16_t ax, const void* buffer) {
-    InterruptRegisters r = registers_with_ax(ax);
-    r.dx = near_offset(buffer);
-    return r;
+// AX, BX, CX and DX in, the carry flag and AX out: the handle and name calls, in place. Out of
+// line, as every one of them would otherwise carry its own copy.
+__attribute__((noinline)) DosResult dos_in_place(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
+    bool failed;
+    asm volatile(INTERRUPT_IN_PLACE("0x21")
+                 : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "=@ccc"(failed)
+                 :
+                 : "esi", "edi", "memory");
+    return DosResult{failed, ax};
 }
 
 }  // namespace
 
 DosVersion dos_version() {
-    InterruptRegisters r = registers_with_ax(0x3000);
-    dos(r);
-    return DosVersion{static_cast<uint8_t>(r.ax), static_cast<uint8_t>(r.ax >> 8)};
+    uint16_t ax = 0x3000;
+    asm volatile(INTERRUPT_IN_PLACE("0x21") : "+a"(ax) : : "ebx", "ecx", "edx", "esi", "edi", "memory");
+    return DosVersion{static_cast<uint8_t>(ax), static_cast<uint8_t>(ax >> 8)};
 }
 
 FarPtr dos_get_vector(uint8_t number) {
-    InterruptRegisters r = registers_with_ax(0x3500 | number);
-    dos(r);
-    return FarPtr{r.bx, r.es};
+    uint16_t offset, segment;
+    asm volatile("pushl %%ebp\n\tint $0x21\n\tpopl %%ebp\n\tmovw %%es, %%ax\n\tpushw %%ss\n\tpopw %%ds\n\t"
+                 "pushw %%ss\n\tpopw %%es\n\tcld"
+                 : "=a"(segment), "=b"(offset)
+                 : "a"(static_cast<uint16_t>(0x3500 | number))
+                 : "ecx", "edx", "esi", "edi", "memory");
+    return FarPtr{offset, segment};
 }
 
 void dos_set_vector(uint8_t number, FarPtr handler) {
-    InterruptRegisters r = registers_with_ax(0x2500 | number);
-    r.dx = handler.offset;
-    r.ds = handler.segment;
-    dos(r);
+    uint16_t function = static_cast<uint16_t>(0x2500 | number);
+    asm volatile("movw %%bx, %%ds\n\t" INTERRUPT_IN_PLACE("0x21")
+                 : "+a"(function), "+b"(handler.segment), "+d"(handler.offset)
+                 :
+                 : "ecx", "esi", "edi", "memory");
 }
 
-uint8_t dos_get_break() { return static_cast<uint8_t>(dos(registers_with_ax(0x3300)).dx); }
-
-void dos_set_break(uint8_t state) {
-    InterruptRegisters r = registers_with_ax(0x3301);
-    r.dx = state;
-    dos(r);
+uint8_t dos_get_break() {
+    uint16_t ax = 0x3300, dx;
+    asm volatile(INTERRUPT_IN_PLACE("0x21") : "+a"(ax), "=d"(dx) : : "ebx", "ecx", "esi", "edi", "memory");
+    return static_cast<uint8_t>(dx);
 }
+
+void dos_set_break(uint8_t state) { dos_in_place(0x3301, 0, 0, state); }
 
 ResizeResult dos_resize_block(uint16_t segment, uint16_t paragraphs) {
-    InterruptRegisters r = registers_with_ax(0x4A00);
-    r.es = segment;
-    r.bx = paragraphs;
-    dos(r);
-    return ResizeResult{failed(r), r.ax, r.bx};
+    uint16_t ax = 0x4A00;
+    bool failed;
+    asm volatile("movw %%cx, %%es\n\t" INTERRUPT_IN_PLACE("0x21")
+                 : "+a"(ax), "+b"(paragraphs), "+c"(segment), "=@ccc"(failed)
+                 :
+                 : "edx", "esi", "edi", "memory");
+    return ResizeResult{failed, ax, paragraphs};
 }
 
 DosResult dos_device_info(uint16_t handle) {
-    InterruptRegisters r = registers_with_ax(0x4400);
-    r.bx = handle;
-    dos(r);
-    return DosResult{failed(r), failed(r) ? r.ax : r.dx};
+    uint16_t ax = 0x4400, dx;
+    bool failed;
+    asm volatile(INTERRUPT_IN_PLACE("0x21")
+                 : "+a"(ax), "+b"(handle), "=d"(dx), "=@ccc"(failed)
+                 :
+                 : "ecx", "esi", "edi", "memory");
+    return DosResult{failed, failed ? ax : dx};
 }
 
-DosResult dos_set_device_info(uint16_t handle, uint16_t info) {
-    InterruptRegisters r = registers_with_ax(0x4401);
-    r.bx = handle;
-    r.dx = info;
-    return dos_result(r);
-}
+DosResult dos_set_device_info(uint16_t handle, uint16_t info) { return dos_in_place(0x4401, handle, 0, info); }
 
 DosResult dos_create(const char* name, uint16_t attribute) {
-    InterruptRegisters r = with_buffer(0x3C00, name);
-    r.cx = attribute;
-    return dos_result(r);
+    return dos_in_place(0x3C00, 0, attribute, near_offset(name));
 }
 
-DosResult dos_open(const char* name, uint8_t access) { return dos_result(with_buffer(0x3D00 | access, name)); }
-
-DosResult dos_close(uint16_t handle) {
-    InterruptRegisters r = registers_with_ax(0x3E00);
-    r.bx = handle;
-    return dos_result(r);
+DosResult dos_open(const char* name, uint8_t access) {
+    return dos_in_place(static_cast<uint16_t>(0x3D00 | access), 0, 0, near_offset(name));
 }
+
+DosResult dos_close(uint16_t handle) { return dos_in_place(0x3E00, handle, 0, 0); }
 
 DosResult dos_read(uint16_t handle, void* buffer, uint16_t count) {
-    InterruptRegisters r = with_buffer(0x3F00, buffer);
-    r.bx = handle;
-    r.cx = count;
-    return dos_result(r);
+    return dos_in_place(0x3F00, handle, count, near_offset(buffer));
 }
 
 DosResult dos_write(uint16_t handle, const void* buffer, uint16_t count) {
-    InterruptRegisters r = with_buffer(0x4000, buffer);
-    r.bx = handle;
-    r.cx = count;
-    return dos_result(r);
+    return dos_in_place(0x4000, handle, count, near_offset(buffer));
 }
 
 DosResult dos_seek(uint16_t handle, uint8_t method, int32_t offset) {
-    InterruptRegisters r = registers_with_ax(0x4200 | method);
-    r.bx = handle;
-    r.cx = static_cast<uint16_t>(static_cast<uint32_t>(offset) >> 16);
-    r.dx = static_cast<uint16_t>(offset);
-    return dos_result(r);
+    return dos_in_place(static_cast<uint16_t>(0x4200 | method), handle,
+                        static_cast<uint16_t>(static_cast<uint32_t>(offset) >> 16), static_cast<uint16_t>(offset));
 }
 
 uint16_t dos_extended_error() { return dos(registers_with_ax(0x5900)).ax; }
 
 void dos_disk_reset() { dos(registers_with_ax(0x0D00)); }
 
-uint8_t dos_current_drive() { return static_cast<uint8_t>(dos(registers_with_ax(0x1900)).ax); }
+uint8_t dos_current_drive() { return static_cast<uint8_t>(dos_in_place(0x1900, 0, 0, 0).value); }
 
 DosResult dos_current_directory(uint8_t drive, char* buffer64) {
-    InterruptRegisters r = registers_with_ax(0x4700);
-    r.dx = drive;
-    r.si = near_offset(buffer64);
-    return dos_result(r);
+    uint16_t ax = 0x4700, dx = drive, si = near_offset(buffer64);
+    bool failed;
+    asm volatile(INTERRUPT_IN_PLACE("0x21")
+                 : "+a"(ax), "+d"(dx), "+S"(si), "=@ccc"(failed)
+                 :
+                 : "ebx", "ecx", "edi", "memory");
+    return DosResult{failed, ax};
 }
 
 void dos_direct_output(uint8_t byte) {
@@ -146,11 +135,12 @@ void dos_direct_output(uint8_t byte) {
 uint8_t dos_flush_and_read_key() { return static_cast<uint8_t>(dos(registers_with_ax(0x0C07)).ax); }
 
 ParseResult dos_parse_filename(const uint8_t* text, uint8_t* fcb, uint8_t option) {
-    InterruptRegisters r = registers_with_ax(0x2900 | option);
-    r.si = near_offset(text);
-    r.di = near_offset(fcb);
-    dos(r);
-    return ParseResult{static_cast<uint8_t>(r.ax), near_pointer(r.si)};
+    uint16_t ax = static_cast<uint16_t>(0x2900 | option), si = near_offset(text), di = near_offset(fcb);
+    asm volatile(INTERRUPT_IN_PLACE("0x21")
+                 : "+a"(ax), "+S"(si), "+D"(di)
+                 :
+                 : "ebx", "ecx", "edx", "memory");
+    return ParseResult{static_cast<uint8_t>(ax), near_pointer(si)};
 }
 
 DosResult dos_exec(FarPtr program, const ExecBlock* block) {
@@ -158,7 +148,7 @@ DosResult dos_exec(FarPtr program, const ExecBlock* block) {
     return DosResult{(outcome & 0x10000) != 0, static_cast<uint16_t>(outcome)};
 }
 
-uint16_t dos_child_result() { return dos(registers_with_ax(0x4D00)).ax; }
+uint16_t dos_child_result() { return dos_in_place(0x4D00, 0, 0, 0).value; }
 
 void dos_terminate(uint8_t exit_code) {
     dos(registers_with_ax(0x4C00 | exit_code));

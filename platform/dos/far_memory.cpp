@@ -36,6 +36,19 @@ void poke16(FarPtr at, uint16_t value) {
                  : "memory");
 }
 
+// The string instruction with ES at the segment for its duration.
+uint16_t far_find_byte(FarPtr at, uint8_t byte, uint16_t count) {
+    if (count == 0) return 0;
+    uint32_t offset = at.offset;
+    uint32_t left = count;
+    bool found;
+    asm("pushw %%es\n\tmovw %w4, %%es\n\trepne scasb\n\tpopw %%es"
+        : "=@ccz"(found), "+D"(offset), "+c"(left)
+        : "a"(byte), "r"(at.segment)
+        : "memory");
+    return found ? static_cast<uint16_t>(count - left - 1) : count;
+}
+
 uint8_t port_in(uint16_t port) {
     uint8_t value;
     asm volatile("inb %1, %0" : "=a"(value) : "d"(port));

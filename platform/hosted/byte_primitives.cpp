@@ -15,10 +15,21 @@ void copy_bytes(void* to, const void* from, uint16_t count) {
     if (count != 0) memcpy(to, from, count);
 }
 
+void move_bytes(void* to, const void* from, uint16_t count) {
+    if (count != 0) memmove(to, from, count);
+}
+
 void fill_bytes(void* to, uint8_t value, uint16_t count) {
     if (count != 0) memset(to, value, count);
 }
 
 bool equal_bytes(const void* a, const void* b, uint16_t count) { return count == 0 || memcmp(a, b, count) == 0; }
+
+// Far memory byte by byte, through each host machine's own peek8.
+uint16_t far_find_byte(FarPtr at, uint8_t byte, uint16_t count) {
+    uint16_t k = 0;
+    while (k < count && peek8({static_cast<uint16_t>(at.offset + k), at.segment}) != byte) ++k;
+    return k;
+}
 
 }  // namespace machine

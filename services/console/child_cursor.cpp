@@ -20,7 +20,7 @@ void console_before_child() {
     }
     console::place_cursor();
     // A graphics mode draws no cursor of its own; a visible shape would leave a block behind.
-    machine::bios_set_cursor_shape(screen.text_mode ? console::normal_shape() : console::kHiddenShape);
+    console::set_cursor_shape(screen.text_mode ? console::normal_shape() : console::kHiddenShape);
 }
 
 void console_after_child() {
@@ -30,9 +30,15 @@ void console_after_child() {
     screen.row = static_cast<uint16_t>(cursor.row + 1);
     uint16_t column = static_cast<uint16_t>(cursor.column + 1);
     screen.column = column > screen.line_width ? static_cast<uint16_t>(screen.line_width + 1) : column;
+    console::note_bios_cursor(cursor);
     console::place_cursor();
-    machine::bios_set_cursor_shape(console::kHiddenShape);
+    // The cursor is hidden while the tool shows something; until then, and when the end puts
+    // the shape found at start-up back first, hiding it would only cost a BIOS call.
+    screen.hide_pending = true;
     // Below the window (the child left the cursor on the last screen row): the line end scrolls
     // the window and the print position comes back onto its last row.
-    if (screen.row > screen.screen_rows - 1) console::line_end();
+    if (screen.row > screen.screen_rows - 1) {
+        console::set_cursor_shape(console::kHiddenShape);
+        console::line_end();
+    }
 }

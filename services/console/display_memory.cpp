@@ -30,10 +30,28 @@ uint8_t cursor_column0() {
 void set_bios_cursor_record() {
     machine::FarPtr record = {static_cast<uint16_t>(kBiosCursorRecords + 2 * screen.page), kBiosDataSegment};
     machine::poke16(record, static_cast<uint16_t>((screen.row - 1) << 8 | cursor_column0()));
+    screen.bios_cursor = kCursorUnknown;  // the record moved, the display controller did not
 }
 
 void place_cursor() {
-    machine::bios_set_cursor_position(screen.page, static_cast<uint8_t>(screen.row - 1), cursor_column0());
+    uint16_t at = static_cast<uint16_t>((screen.row - 1) << 8 | cursor_column0());
+    if (at == screen.bios_cursor) return;
+    screen.bios_cursor = at;
+    machine::bios_set_cursor_position(screen.page, static_cast<uint8_t>(at >> 8), static_cast<uint8_t>(at));
+}
+
+void set_cursor_shape(uint16_t shape) {
+    screen.hide_pending = false;
+    if (!screen.bios_shape_unknown && shape == screen.bios_shape) return;
+    screen.bios_shape_unknown = false;
+    screen.bios_shape = shape;
+    machine::bios_set_cursor_shape(shape);
+}
+
+void note_bios_cursor(machine::CursorState cursor) {
+    screen.bios_cursor = static_cast<uint16_t>(cursor.row << 8 | cursor.column);
+    screen.bios_shape = cursor.shape;
+    screen.bios_shape_unknown = false;
 }
 
 void store_cells(const uint8_t* bytes, uint16_t count) {

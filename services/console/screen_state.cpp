@@ -82,6 +82,8 @@ bool take_screen() {
         // position found is kept where that geometry still has it, else it goes to the
         // window's last row, so output stays on the visible screen.
         machine::bios_set_mode(screen.mode);
+        screen.bios_cursor = kCursorUnknown;
+        screen.bios_shape_unknown = true;
         machine::VideoState video = machine::bios_video_state();
         take_geometry(video, machine::bios_font_rows_less_one());
         take_print_position(screen.found_row, screen.found_column);
@@ -90,8 +92,11 @@ bool take_screen() {
 }
 
 void begin_screen_use() {
-    if (!take_screen()) return;
-    machine::bios_set_cursor_shape(kHiddenShape);
+    if (!take_screen()) {
+        if (screen.hide_pending) set_cursor_shape(kHiddenShape);
+        return;
+    }
+    set_cursor_shape(kHiddenShape);
     place_cursor();
 }
 
@@ -116,6 +121,7 @@ void console_setup(bool stdout_is_console) {
     machine::CursorState cursor = machine::bios_cursor(screen.page);
     screen.found_row = cursor.row;
     screen.found_column = cursor.column;
+    console::note_bios_cursor(cursor);
     uint8_t start_line = static_cast<uint8_t>(cursor.shape >> 8);
     uint8_t end_line = static_cast<uint8_t>(cursor.shape);
     screen.initial_shape = start_line > end_line ? console::normal_shape() : cursor.shape;
@@ -129,7 +135,12 @@ void console_setup(bool stdout_is_console) {
 void console_restore() {
     if (!screen.screen_used) return;
     if (!screen.report_written) console::place_cursor();
-    machine::bios_set_cursor_shape(screen.initial_shape);
+    console::set_cursor_shape(screen.initial_shape);
 }
 
-void console_note_report() { screen.report_written = true; }
+// DOS moves the cursor as it writes the report.
+void console_note_report() {
+    screen.report_written = true;
+    screen.bios_cursor = console::kCursorUnknown;
+    if (screen.hide_pending) console::set_cursor_shape(console::kHiddenShape);
+}

@@ -21,6 +21,7 @@ constexpr uint8_t kGraphicsBlank = 0x00;   // background colour for lines scroll
 constexpr uint16_t kHiddenShape = 0x2707;  // start line 27h: bit 20h hides the cursor
 constexpr uint16_t kNormalShape = 0x0707;
 constexpr uint16_t kNormalShapeMono25 = 0x0C0C;
+constexpr uint16_t kCursorUnknown = 0xFFFF;  // no print position gives it
 
 struct ScreenState {
     bool stdout_is_console;
@@ -46,6 +47,15 @@ struct ScreenState {
     bool first_use_scroll_pending;  // the cursor started on the last screen row
     bool report_written;            // a report went to the console through DOS, below the print position
 
+    // The cursor as the BIOS shows it, as far as the tool knows: where it was found or last
+    // placed (row << 8 | column, 0-based; kCursorUnknown when not known) and its shape. Each
+    // BIOS call that sets them programs the display controller, so setting what is already
+    // there again is left out.
+    uint16_t bios_cursor;
+    uint16_t bios_shape;
+    bool bios_shape_unknown;
+    bool hide_pending;  // hidden after a child, once something is shown
+
     uint16_t redirected_column;  // the column counter of a redirected standard output
 };
 
@@ -55,7 +65,7 @@ extern ScreenState screen;
 void take_geometry(machine::VideoState video, uint8_t rows_less_one);  // 0Fh's and 1130h's answers
 void take_print_position(uint8_t row0, uint8_t column0);
 uint16_t normal_shape();
-void begin_screen_use();  // the first operation on the screen; nothing after that
+void begin_screen_use();  // the first operation on the screen; after that, a hiding still due
 // The same without the cursor's hiding and placing, for a caller that places the cursor and
 // sets its shape right after; true when this was the first operation.
 bool take_screen();
@@ -69,6 +79,8 @@ void line_end();  // on the screen route
 // the BIOS's record of the cursor to the column after them. The bytes must fit on the row.
 void store_cells(const uint8_t* bytes, uint16_t count);
 void set_bios_cursor_record();
-void place_cursor();  // BIOS 02h at the print position
+void place_cursor();  // BIOS 02h at the print position, unless the cursor is there
+void set_cursor_shape(uint16_t shape);  // BIOS 01h, unless the cursor has that shape
+void note_bios_cursor(machine::CursorState cursor);  // as 03h reported it
 
 }  // namespace console

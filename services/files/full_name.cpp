@@ -18,12 +18,22 @@ constexpr uint8_t kDirectoryBufferSize = 64;
 // Besides the control characters, these never stand in a file name.
 constexpr uint8_t kForbidden[] = {'"', '+', ',', ':', ';', '<', '=', '>', '[', ']', '|'};
 
-bool is_forbidden(uint8_t byte) {
-    if (byte < 0x20) return true;
-    for (uint8_t f : kForbidden)
-        if (byte == f) return true;
-    return false;
+// The same as bits over 00h-7Fh (no byte from 80h up is forbidden): one look-up a character
+// instead of a pass over the list.
+struct ForbiddenBits {
+    uint8_t bits[0x80 / 8];
+};
+
+constexpr ForbiddenBits forbidden_bits() {
+    ForbiddenBits table{};
+    for (uint8_t byte = 0; byte < 0x20; ++byte) table.bits[byte >> 3] |= static_cast<uint8_t>(1 << (byte & 7));
+    for (uint8_t byte : kForbidden) table.bits[byte >> 3] |= static_cast<uint8_t>(1 << (byte & 7));
+    return table;
 }
+
+constexpr ForbiddenBits kForbiddenBits = forbidden_bits();
+
+bool is_forbidden(uint8_t byte) { return byte < 0x80 && (kForbiddenBits.bits[byte >> 3] >> (byte & 7) & 1) != 0; }
 
 bool is_separator(uint8_t byte) { return byte == '\\' || byte == '/'; }
 bool is_wildcard(uint8_t byte) { return byte == '*' || byte == '?'; }

@@ -13,13 +13,7 @@ inline void bytes_copy(void* to, const void* from, size_t count) {
 
 // Overlapping ranges are allowed.
 inline void bytes_move(void* to, const void* from, size_t count) {
-    uint8_t* t = static_cast<uint8_t*>(to);
-    const uint8_t* f = static_cast<const uint8_t*>(from);
-    if (t < f) {
-        while (count--) *t++ = *f++;
-    } else {
-        while (count--) t[count] = f[count];
-    }
+    machine::move_bytes(to, from, static_cast<uint16_t>(count));
 }
 
 inline void bytes_fill(void* to, uint8_t value, size_t count) {
