@@ -25,10 +25,7 @@ struct VideoRegisters {
 };
 
 __attribute__((noinline)) VideoRegisters video_in_place(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
-    asm volatile(INTERRUPT_IN_PLACE("0x10")
-                 : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx)
-                 :
-                 : "esi", "edi", "memory");
+    asm volatile(INTERRUPT_IN_PLACE("0x10") : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx) : : "esi", "edi", "memory");
     return VideoRegisters{ax, bx, cx, dx};
 }
 
@@ -42,8 +39,7 @@ uint16_t bios_equipment_list() {
 
 VideoState bios_video_state() {
     VideoRegisters r = video_in_place(0x0F00, 0, 0, 0);
-    return VideoState{static_cast<uint8_t>(r.ax), static_cast<uint8_t>(r.ax >> 8),
-                      static_cast<uint8_t>(r.bx >> 8)};
+    return VideoState{static_cast<uint8_t>(r.ax), static_cast<uint8_t>(r.ax >> 8), static_cast<uint8_t>(r.bx >> 8)};
 }
 
 void bios_set_mode(uint8_t mode) { video(registers_with_ax(mode)); }

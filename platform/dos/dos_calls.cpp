@@ -136,10 +136,7 @@ uint8_t dos_flush_and_read_key() { return static_cast<uint8_t>(dos(registers_wit
 
 ParseResult dos_parse_filename(const uint8_t* text, uint8_t* fcb, uint8_t option) {
     uint16_t ax = static_cast<uint16_t>(0x2900 | option), si = near_offset(text), di = near_offset(fcb);
-    asm volatile(INTERRUPT_IN_PLACE("0x21")
-                 : "+a"(ax), "+S"(si), "+D"(di)
-                 :
-                 : "ebx", "ecx", "edx", "memory");
+    asm volatile(INTERRUPT_IN_PLACE("0x21") : "+a"(ax), "+S"(si), "+D"(di) : : "ebx", "ecx", "edx", "memory");
     return ParseResult{static_cast<uint8_t>(ax), near_pointer(si)};
 }
 

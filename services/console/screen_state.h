@@ -79,8 +79,8 @@ void line_end();  // on the screen route
 // the BIOS's record of the cursor to the column after them. The bytes must fit on the row.
 void store_cells(const uint8_t* bytes, uint16_t count);
 void set_bios_cursor_record();
-void place_cursor();  // BIOS 02h at the print position, unless the cursor is there
-void set_cursor_shape(uint16_t shape);  // BIOS 01h, unless the cursor has that shape
+void place_cursor();                                 // BIOS 02h at the print position, unless the cursor is there
+void set_cursor_shape(uint16_t shape);               // BIOS 01h, unless the cursor has that shape
 void note_bios_cursor(machine::CursorState cursor);  // as 03h reported it
 
 }  // namespace console

@@ -14,11 +14,13 @@ machine::FarPtr environment_find(const char* name, uint16_t name_length) {
     uint16_t at = 0;
     while (at < kEnvironmentLimit && machine::peek8({at, segment}) != 0) {
         uint16_t i = 0;
-        while (i < name_length && machine::peek8({static_cast<uint16_t>(at + i), segment}) == static_cast<uint8_t>(name[i]))
+        while (i < name_length &&
+               machine::peek8({static_cast<uint16_t>(at + i), segment}) == static_cast<uint8_t>(name[i]))
             ++i;
         if (i == name_length) return {static_cast<uint16_t>(at + i), segment};
         // Past the string's NUL; with none before the limit, past the limit.
-        at = static_cast<uint16_t>(at + machine::far_find_byte({at, segment}, 0, static_cast<uint16_t>(kEnvironmentLimit - at)) + 1);
+        at = static_cast<uint16_t>(
+            at + machine::far_find_byte({at, segment}, 0, static_cast<uint16_t>(kEnvironmentLimit - at)) + 1);
     }
     return {0, 0};
 }

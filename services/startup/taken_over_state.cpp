@@ -164,8 +164,8 @@ void take_spare_vectors(uint8_t model_byte) {
 // else writes the mask, so it is read once: each port access is a slow one.
 void give_back_spare_vectors() {
     machine::interrupts_disable();
-    const uint8_t masked = static_cast<uint8_t>(machine::port_in(kPicMaskPort) | kTimerIrqBit);
-    machine::port_out(kPicMaskPort, masked);
+    const uint8_t masked = static_cast<uint8_t>(machine::port_in(machine::port::pic_mask) | kTimerIrqBit);
+    machine::port_out(machine::port::pic_mask, masked);
     static constexpr VectorMove kGiveBack[] = {
         {Move::from_tick, vector::timer_tick, 0},
         {Move::copy, vector::keyboard, vector::spare_keyboard},
@@ -173,7 +173,7 @@ void give_back_spare_vectors() {
         {Move::give_back, vector::spare_timer, kept::spare_f0_own},
     };
     move_vectors(kGiveBack);
-    machine::port_out(kPicMaskPort, static_cast<uint8_t>(masked & ~kTimerIrqBit));
+    machine::port_out(machine::port::pic_mask, static_cast<uint8_t>(masked & ~kTimerIrqBit));
     machine::interrupts_enable();
 }
 
