@@ -7,6 +7,7 @@
 #include "services/console/console.h"
 #include "services/errors/raise_error.h"
 #include "services/files/text_channels.h"
+#include "services/startup/environment.h"
 #include "services/startup/program_state.h"
 #include "services/startup/taken_over_state.h"
 #include "services/strings/string_value.h"
@@ -71,6 +72,7 @@ void startup_take_over() {
 
     take_startup_divide();
 
+    program.no87_value = environment_find("NO87=", 5);
     floating_point_setup();
 
     if (version.major == 2 && version.minor < 10) raise_error(error::startup_requires_dos_2_10);

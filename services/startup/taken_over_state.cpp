@@ -1,6 +1,5 @@
 // Every take-over beside its give-back: the vectors, the timer-tick store, the interrupt
 // controller's mask, Ctrl-Break checking; and the ends and the child that give them back.
-#include "services/startup/environment.h"
 #include "services/startup/taken_over_state.h"
 
 #include "platform/tool_state.h"
@@ -252,11 +251,12 @@ void take_back_traps_and_break() {
 
 // --- the floating-point support -----------------------------------------------------------------
 
+// The tool does no floating-point work, so its floating-point support takes over no vectors and
+// never asks whether a coprocessor is there; what binds is the NO87 rule: the value is shown, at
+// start-up and again after a child. The tool's own environment block does not move while it
+// runs, so NO87 is looked up once, at start-up.
 void floating_point_setup() {
-    // The tool does no floating-point work, so its floating-point support takes over no vectors
-    // and never asks whether a coprocessor is there; what binds is the NO87 rule: the value is
-    // shown.
-    machine::FarPtr value = environment_find("NO87=", 5);
+    machine::FarPtr value = program.no87_value;
     if (value.segment != 0 || value.offset != 0) {
         while (machine::peek8(value) == ' ') ++value.offset;
         if (machine::peek8(value) != 0) {
