@@ -115,6 +115,31 @@ TEST(Launch, CursorLeftOnTheLastRowGetsALineEnd) {
     }
 }
 
+// On a machine whose second interrupt controller hangs on IRQ 2 (model byte FCh) IRQ 2 is
+// unmasked from start-up on; every other bit of the mask, and the mask on other machines, stays.
+TEST(Launch, OnlyIrq2IsUnmaskedAndOnlyWhereTheModelNeedsIt) {
+    struct Row {
+        uint8_t model, mask_at_load, mask_after;
+    };
+    for (const Row& row :
+         {Row{0xFC, 0xBC, 0xB8}, Row{0xFC, 0xB8, 0xB8}, Row{0xFC, 0xFE, 0xFA}, Row{0xFE, 0xBC, 0xBC}}) {
+        SCOPED_TRACE(testing::Message() << std::hex << int(row.model) << " " << int(row.mask_at_load));
+        uint8_t mask_for_child = 0;
+        Case run = job();
+        cases::Outcome outcome = run_on_sim(run, [&](sim::Machine& m) {
+            m.byte_at(0xF000, 0xFFFE) = row.model;
+            m.port_21 = row.mask_at_load;
+            m.programs["C:\\COMMAND.COM"] = [&mask_for_child](sim::ChildContext&) {
+                mask_for_child = sim::machine().port_21;
+                return uint8_t(0);
+            };
+        });
+        EXPECT_EQ(outcome.exit_code, 0);
+        EXPECT_EQ(mask_for_child, row.mask_after);
+        EXPECT_EQ(sim::machine().port_21, row.mask_after);
+    }
+}
+
 // Memory failures around the child are start-up errors in the short form.
 TEST(Launch, MemoryFailuresAroundTheChild) {
     struct Failure {

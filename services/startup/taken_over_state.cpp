@@ -144,9 +144,13 @@ void give_back_traps() {
 
 void take_spare_vectors(uint8_t model_byte) {
     machine::interrupts_disable();
-    if (model_byte == kModelWithCascade)
-        machine::port_out(machine::port::pic_mask,
-                          static_cast<uint8_t>(machine::port_in(machine::port::pic_mask) & ~kCascadeIrqBit));
+    // The mask is written only when IRQ 2 is masked: writing it unchanged changes nothing, and
+    // each port access is a slow one.
+    if (model_byte == kModelWithCascade) {
+        const uint8_t mask = machine::port_in(machine::port::pic_mask);
+        if ((mask & kCascadeIrqBit) != 0)
+            machine::port_out(machine::port::pic_mask, static_cast<uint8_t>(mask & ~kCascadeIrqBit));
+    }
     static constexpr VectorMove kTake[] = {
         {Move::keep, vector::spare_keyboard, kept::spare_ef_own},
         {Move::keep, vector::spare_timer, kept::spare_f0_own},
