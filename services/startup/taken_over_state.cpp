@@ -27,11 +27,13 @@ machine::FarPtr kept_timer_tick() { return {machine::peek16(kTimerTickStore), ma
 // The vector moves are rows of data, each one step, done in the order written (interrupts are
 // disabled around each list): a list of calls would cost every move its own code.
 enum class Move : uint8_t {
+    // From the vector `number`:
     keep,       // kept[from] = the vector
-    give_back,  // the vector = kept[from]
-    copy,       // the vector = vector `from`
-    handler,    // the vector = the tool's handler number `from`
     keep_tick,  // the timer-tick store = the vector
+    // Into the vector `number`:
+    copy,       // the vector = vector `from`
+    give_back,  // the vector = kept[from]
+    handler,    // the vector = the tool's handler number `from`
     from_tick,  // the vector = the timer-tick store
 };
 
@@ -41,30 +43,28 @@ struct VectorMove {
     uint8_t from;
 };
 
-// Out of line, for every list alike.
+// Out of line, for every list alike. One place reads a vector and one sets it, so that the DOS
+// calls can stand in the loop itself.
 __attribute__((noinline)) void move_vector_rows(const VectorMove* moves, uint8_t count) {
     for (; count != 0; --count, ++moves) {
         const uint8_t number = moves->number;
         const uint8_t from = moves->from;
         const Move move = moves->move;
         machine::FarPtr value;
-        if (move == Move::keep || move == Move::keep_tick) {
-            value = machine::dos_get_vector(number);
-            if (move == Move::keep)
-                taken_over.kept[from] = value;
-            else
-                keep_timer_tick(value);
-            continue;
-        }
-        if (move == Move::give_back)
+        if (move <= Move::copy)
+            value = machine::dos_get_vector(move == Move::copy ? from : number);
+        else if (move == Move::give_back)
             value = taken_over.kept[from];
-        else if (move == Move::copy)
-            value = machine::dos_get_vector(from);
         else if (move == Move::handler)
             value = machine::handler_address(static_cast<machine::Handler>(from));
         else
             value = kept_timer_tick();
-        machine::dos_set_vector(number, value);
+        if (move == Move::keep)
+            taken_over.kept[from] = value;
+        else if (move == Move::keep_tick)
+            keep_timer_tick(value);
+        else
+            machine::dos_set_vector(number, value);
     }
 }
 
@@ -76,12 +76,6 @@ void move_vectors(const VectorMove (&moves)[N]) {
 constexpr uint8_t handler_number(machine::Handler which) { return static_cast<uint8_t>(which); }
 
 }  // namespace
-
-void set_vector_quietly(uint8_t number, machine::FarPtr handler) {
-    machine::interrupts_disable();
-    machine::dos_set_vector(number, handler);
-    machine::interrupts_enable();
-}
 
 // --- 00h: the start-up divide handler ---------------------------------------------------------
 
@@ -206,7 +200,12 @@ void give_back_at_end() {
 // terminate. EFh and F0h hold copies of the keyboard and timer vectors and 0000:0512h a copy
 // of the timer tick's, none of them an address in the tool, so they are left as they are.
 void give_back_after_startup_error() {
-    if (taken_over.traps_taken) set_vector_quietly(vector::overflow, taken_over.kept[kept::overflow_saved]);
+    static constexpr VectorMove kGiveBackOverflow[] = {{Move::give_back, vector::overflow, kept::overflow_saved}};
+    if (taken_over.traps_taken) {
+        machine::interrupts_disable();
+        move_vectors(kGiveBackOverflow);
+        machine::interrupts_enable();
+    }
     give_back_startup_divide();
 }
 

@@ -43,9 +43,6 @@ constexpr uint8_t spare_keyboard = 0xEF;
 constexpr uint8_t spare_timer = 0xF0;
 }  // namespace vector
 
-// A vector change, with interrupts disabled around it.
-void set_vector_quietly(uint8_t number, machine::FarPtr handler);
-
 // 00h: the start-up divide handler, in place from start-up on; given back at every end.
 void take_startup_divide();
 void give_back_startup_divide();
