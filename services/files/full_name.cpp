@@ -33,9 +33,13 @@ constexpr ForbiddenBits forbidden_bits() {
 
 constexpr ForbiddenBits kForbiddenBits = forbidden_bits();
 
-bool is_forbidden(uint8_t byte) { return byte < 0x80 && (kForbiddenBits.bits[byte >> 3] >> (byte & 7) & 1) != 0; }
+// The two tests of every character of a name stand in its loop: a call each costs more than
+// the test.
+[[gnu::always_inline]] inline bool is_forbidden(uint8_t byte) {
+    return byte < 0x80 && (kForbiddenBits.bits[byte >> 3] >> (byte & 7) & 1) != 0;
+}
 
-bool is_separator(uint8_t byte) { return byte == '\\' || byte == '/'; }
+[[gnu::always_inline]] inline bool is_separator(uint8_t byte) { return byte == '\\' || byte == '/'; }
 bool is_wildcard(uint8_t byte) { return byte == '*' || byte == '?'; }
 
 [[noreturn]] void bad_name() { raise_error(error::bad_file_name); }
