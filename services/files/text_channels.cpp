@@ -391,8 +391,8 @@ SERVICE_ENTRY void channel_open(const StringValue& name, uint16_t number, int16_
     c->bytes_held = 0;
     c->position = 0;
     c->data_end = 0;
-    if (device == nullptr)
-        bytes_copy(c->full_name, scratch.full_name, files::kFullNameSize);
+    if (device == nullptr)  // the name and its NUL: no more is ever read
+        bytes_copy(c->full_name, scratch.full_name, bytes_find(scratch.full_name, 0, files::kFullNameSize) + 1);
     else
         c->full_name[0] = 0;
 
