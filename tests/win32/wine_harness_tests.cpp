@@ -44,8 +44,10 @@ struct PaneRun {
     int exit_code = -1;
 };
 
+constexpr const char* kKeyWaitLine = "Hit any key to return to system";
+
 // Runs the tool (or `program`, when given) in a tmux pane of 80x25 with the given arguments,
-// typing `keys` one at a time after it has started; `after`, when given, is a shell command run
+// typing `keys` one at a time at its key wait; `after`, when given, is a shell command run
 // in the pane once it has ended. The pane is cleared first: Wine's console draws its buffer from
 // the terminal's home position, and a terminal whose cursor is elsewhere gets rows drawn at the
 // wrong place.
@@ -58,9 +60,22 @@ PaneRun run_in_pane(const WineOptions& options, const std::string& arguments, co
                               arguments + "; echo \\$? > " + rc + (after.empty() ? "" : "; " + after) +
                               "; tmux wait-for -S " + session + "; sleep 60";
     std::system(("tmux new-session -d -s " + session + " -x 80 -y 25 \"" + inner + "\"").c_str());
-    for (char key : keys) {
-        std::system("sleep 2");
+    // A key is typed a second after the key wait's line is on the screen: the wait empties the
+    // keyboard buffer before it reads, so a key typed earlier (Wine starting slowly on a loaded
+    // machine) would be thrown away. It is typed again only when the run has not ended eight
+    // seconds later; once the run has ended, the shell would echo it into the pane.
+    auto type = [&](char key) {
         std::system(("tmux send-keys -t " + session + " -l '" + std::string(1, key) + "'").c_str());
+    };
+    for (char key : keys) {
+        for (int tenth = 0; tenth < 300; ++tenth) {
+            if (run("tmux capture-pane -p -t " + session).find(kKeyWaitLine) != std::string::npos) break;
+            std::system("sleep 0.1");
+        }
+        std::system("sleep 1");
+        type(key);
+        for (int tenth = 0; tenth < 80 && !fs::exists(rc); ++tenth) std::system("sleep 0.1");
+        if (!fs::exists(rc)) type(key);  // eight seconds with no end: the key was lost
     }
     PaneRun result;
     if (std::system(("timeout 30 tmux wait-for " + session).c_str()) == 0) {
@@ -115,7 +130,7 @@ TEST_F(WineConsole, ReportWaitsForOneKey) {
     EXPECT_EQ(pane.rows[1].substr(0, report.size()), report);
     EXPECT_EQ(pane.rows[1].size(), report.size() + 9) << "the step address, ????:????";
     EXPECT_EQ(pane.rows[2], "");
-    EXPECT_EQ(pane.rows[3], "Hit any key to return to system");
+    EXPECT_EQ(pane.rows[3], kKeyWaitLine);
     EXPECT_EQ(pane.cursor, "0 4 1\n");
 }
 
@@ -148,7 +163,7 @@ TEST_F(WineConsole, ReportOfAFailedLaunchStaysAboveWhatFollows) {
         int next = 2;
         if (key_wait) {
             EXPECT_EQ(pane.rows[2], "");
-            EXPECT_EQ(pane.rows[3], "Hit any key to return to system");
+            EXPECT_EQ(pane.rows[3], kKeyWaitLine);
             next = 4;
         }
         EXPECT_EQ(pane.rows[next], kLineAfter);
