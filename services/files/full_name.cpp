@@ -44,24 +44,18 @@ bool is_wildcard(uint8_t byte) { return byte == '*' || byte == '?'; }
 
 [[noreturn]] void bad_name() { raise_error(error::bad_file_name); }
 
-// The full name as it grows; it may never pass the limit.
+// The full name as it grows; it may never pass the limit. The loop over the name's characters
+// appends in place (a call a character costs more than the append); the few appends outside it
+// share one copy.
 struct FullNameText {
     char* text;
     uint16_t length;
 
-    void append(uint8_t byte) {
+    [[gnu::always_inline]] void append(uint8_t byte) {
         if (length >= kFullNameLimit) bad_name();
         text[length++] = static_cast<char>(byte);
     }
-};
-
-// The part of the path being read, between two separators.
-struct Part {
-    uint8_t base;       // base name characters taken
-    uint8_t extension;  // extension characters taken (later ones are dropped)
-    bool has_dot;
-    uint8_t dots;  // a part that begins with "." holds only dots: "." or ".."
-    bool wildcard;
+    __attribute__((noinline)) void append_out_of_line(uint8_t byte) { append(byte); }
 };
 
 // "\", the current directory of the drive, "\" (one "\" for the root).
@@ -71,42 +65,17 @@ void append_current_directory(FullNameText& full, uint8_t drive_letter) {
     char directory[kDirectoryBufferSize];
     machine::DosResult r = machine::dos_current_directory(static_cast<uint8_t>(drive_letter - 'A' + 1), directory);
     if (r.failed) raise_error(error::device_unavailable);
-    full.append('\\');
+    full.append_out_of_line('\\');
     uint8_t k = 0;
-    while (k < kDirectoryBufferSize && directory[k] != 0) full.append(static_cast<uint8_t>(directory[k++]));
-    if (k != 0) full.append('\\');
+    while (k < kDirectoryBufferSize && directory[k] != 0) full.append_out_of_line(static_cast<uint8_t>(directory[k++]));
+    if (k != 0) full.append_out_of_line('\\');
 }
 
-// One character of a part that does not begin with ".".
-void take_character(FullNameText& full, Part& part, uint8_t byte) {
-    if (byte == '.') {
-        if (part.has_dot) bad_name();
-        part.has_dot = true;
-        full.append('.');
-        return;
-    }
-    if (is_wildcard(byte)) part.wildcard = true;
-    if (!part.has_dot) {
-        if (part.base == kBaseLimit) {  // a ninth base character starts the extension
-            part.has_dot = true;
-            full.append('.');
-        } else {
-            ++part.base;
-            full.append(byte);
-            return;
-        }
-    }
-    if (part.extension < kExtensionLimit) {
-        ++part.extension;
-        full.append(byte);
-    }
-}
-
-// A part made of dots only is not written: "." goes, ".." takes the part before it along.
-// Returns whether the part was such a one, so that its separator goes too.
-bool resolve_dots(FullNameText& full, const Part& part) {
-    if (part.dots == 0) return false;
-    if (part.dots == 2) {
+// A part made of dots only (`dots` of them) is not written: "." goes, ".." takes the part
+// before it along. Returns whether the part was such a one, so that its separator goes too.
+bool resolve_dots(FullNameText& full, uint8_t dots) {
+    if (dots == 0) return false;
+    if (dots == 2) {
         if (full.length <= kRootSeparator + 1) bad_name();
         uint16_t k = static_cast<uint16_t>(full.length - 2);  // the text ends with a separator
         while (k > kRootSeparator && !is_separator(static_cast<uint8_t>(full.text[k]))) --k;
@@ -153,30 +122,53 @@ void build_full_name(const StringValue& name, char (&text)[kFullNameSize]) {
     } else {
         drive_letter = static_cast<uint8_t>('A' + machine::dos_current_drive());
     }
-    full.append(drive_letter);
-    full.append(':');
+    full.append_out_of_line(drive_letter);
+    full.append_out_of_line(':');
     if (i >= length || !is_separator(bytes[i])) append_current_directory(full, drive_letter);
 
-    Part part{};
+    // The part of the path being read, between two separators: base name characters taken,
+    // extension characters taken (later ones are dropped), whether its dot came, and for a part
+    // that begins with ".", its dots (such a part holds only dots: "." or "..").
+    uint8_t base = 0, extension = 0, dots = 0;
+    bool has_dot = false, wildcard = false;
     for (; i < length; ++i) {
         uint8_t byte = bytes[i];
         if (is_separator(byte)) {
-            if (!resolve_dots(full, part)) full.append(byte);
-            part = Part{};
+            if (!resolve_dots(full, dots)) full.append(byte);
+            base = extension = dots = 0;
+            has_dot = wildcard = false;
             continue;
         }
         if (is_forbidden(byte)) bad_name();
         byte = upper_byte(byte);
-        bool starts_part = part.base == 0 && !part.has_dot && part.dots == 0;
-        if (byte == '.' && (starts_part || part.dots != 0)) {
-            if (++part.dots > 2) bad_name();
+        if (byte == '.') {
+            if (dots != 0 || (base == 0 && !has_dot)) {
+                if (++dots > 2) bad_name();
+            } else {
+                if (has_dot) bad_name();
+                has_dot = true;
+                full.append('.');
+            }
             continue;
         }
-        if (part.dots != 0) bad_name();  // ".BAT", "..X": a dot part with more in it
-        take_character(full, part, byte);
+        if (dots != 0) bad_name();  // ".BAT", "..X": a dot part with more in it
+        if (is_wildcard(byte)) wildcard = true;
+        if (!has_dot) {
+            if (base != kBaseLimit) {
+                ++base;
+                full.append(byte);
+                continue;
+            }
+            has_dot = true;  // a ninth base character starts the extension
+            full.append('.');
+        }
+        if (extension < kExtensionLimit) {
+            ++extension;
+            full.append(byte);
+        }
     }
-    resolve_dots(full, part);
-    if (part.wildcard) bad_name();
+    resolve_dots(full, dots);
+    if (wildcard) bad_name();
     text[full.length] = 0;
 }
 

@@ -35,4 +35,6 @@ inline size_t text_length(const char* text) {
     return n;
 }
 
-inline uint8_t upper_byte(uint8_t byte) { return (byte >= 'a' && byte <= 'z') ? byte - 0x20 : byte; }
+[[gnu::always_inline]] inline uint8_t upper_byte(uint8_t byte) {
+    return (byte >= 'a' && byte <= 'z') ? byte - 0x20 : byte;
+}
