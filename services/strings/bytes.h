@@ -29,10 +29,16 @@ inline uint16_t bytes_find(const void* bytes, uint8_t byte, uint16_t count) {
     return machine::find_byte(bytes, byte, count);
 }
 
-inline size_t text_length(const char* text) {
+inline size_t count_text_length(const char* text) {
     size_t n = 0;
     while (text[n]) ++n;
     return n;
+}
+
+// A literal's length is known when the program is built; only other texts are counted as the
+// program runs.
+[[gnu::always_inline]] inline size_t text_length(const char* text) {
+    return __builtin_constant_p(__builtin_strlen(text)) ? __builtin_strlen(text) : count_text_length(text);
 }
 
 [[gnu::always_inline]] inline uint8_t upper_byte(uint8_t byte) {

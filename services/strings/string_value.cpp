@@ -25,11 +25,6 @@ SERVICE_ENTRY void string_set(StringValue& target, const uint8_t* bytes, uint16_
     set_bytes(target, bytes, length);
 }
 
-SERVICE_ENTRY void string_set_text(StringValue& target, const char* text) {
-    NOTE_STEP();
-    set_bytes(target, reinterpret_cast<const uint8_t*>(text), static_cast<uint16_t>(text_length(text)));
-}
-
 SERVICE_ENTRY void string_copy(StringValue& target, const StringValue& source) {
     NOTE_STEP();
     if (&target != &source) set_bytes(target, source.bytes, source.length);
@@ -54,11 +49,6 @@ SERVICE_ENTRY void string_append(StringValue& target, const uint8_t* bytes, uint
     string_area_adopt(target, room, total);
 }
 
-SERVICE_ENTRY void string_append_text(StringValue& target, const char* text) {
-    NOTE_STEP();
-    string_append(target, reinterpret_cast<const uint8_t*>(text), static_cast<uint16_t>(text_length(text)));
-}
-
 SERVICE_ENTRY void string_append_value(StringValue& target, const StringValue& source) {
     NOTE_STEP();
     string_append(target, source.bytes, source.length);
@@ -66,11 +56,6 @@ SERVICE_ENTRY void string_append_value(StringValue& target, const StringValue& s
 
 bool string_equal(const StringValue& a, const StringValue& b) {
     return a.length == b.length && bytes_equal(a.bytes, b.bytes, a.length);
-}
-
-bool string_equal_text(const StringValue& a, const char* text) {
-    size_t n = text_length(text);
-    return a.length == n && bytes_equal(a.bytes, text, n);
 }
 
 SERVICE_ENTRY void string_upper(StringValue& target, const StringValue& source) {
@@ -100,8 +85,7 @@ SERVICE_ENTRY void string_trim(StringValue& target, const StringValue& source) {
     trim(target, source, true, true);
 }
 
-uint16_t string_find(const StringValue& in, const char* what) {
-    size_t n = text_length(what);
+uint16_t string_find_bytes(const StringValue& in, const uint8_t* what, uint16_t n) {
     if (n == 0 || n > in.length) return 0;
     for (uint16_t at = 0; at + n <= in.length; ++at)
         if (bytes_equal(in.bytes + at, what, n)) return static_cast<uint16_t>(at + 1);

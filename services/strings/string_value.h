@@ -8,6 +8,8 @@
 
 #include <stdint.h>
 
+#include "services/strings/bytes.h"
+
 struct StringValue {
     uint8_t* bytes;   // null while empty
     uint16_t length;  // 0 to kMaxStringLength
@@ -37,19 +39,16 @@ void string_area_return_block(void* block);
 // The value becomes a copy of the given bytes (which may lie anywhere, also in the area).
 // Error 14, "Out of string space", when the area has no room.
 void string_set(StringValue& target, const uint8_t* bytes, uint16_t length);
-void string_set_text(StringValue& target, const char* text);
 void string_copy(StringValue& target, const StringValue& source);
 void string_clear(StringValue& target);
 
 // Joining: the value gets the given bytes appended. Error 5, "Illegal function call", when the
 // lengths add up to more than 32,767; error 14 when the area has no room.
 void string_append(StringValue& target, const uint8_t* bytes, uint16_t length);
-void string_append_text(StringValue& target, const char* text);
 void string_append_value(StringValue& target, const StringValue& source);
 
 // Exact equality: same length, same bytes.
 bool string_equal(const StringValue& a, const StringValue& b);
-bool string_equal_text(const StringValue& a, const char* text);
 
 // "a" to "z" only become upper case.
 void string_upper(StringValue& target, const StringValue& source);
@@ -58,8 +57,26 @@ void string_trim_right(StringValue& target, const StringValue& source);
 void string_trim(StringValue& target, const StringValue& source);
 
 // 1-based position of the first occurrence of `what` in `in`; 0 when absent or `what` is empty.
-uint16_t string_find(const StringValue& in, const char* what);
+uint16_t string_find_bytes(const StringValue& in, const uint8_t* what, uint16_t count);
 uint16_t string_find_byte(const StringValue& in, uint8_t byte);
 
 // The substring from a 1-based start, at most count bytes; empty when start is past the end.
 void string_substring(StringValue& target, const StringValue& source, uint16_t start, uint16_t count);
+
+// --- texts -----------------------------------------------------------------------------------
+
+// The same for a NUL-terminated text, most often a literal: its length is taken where the call
+// stands, so that a literal's is known when the program is built.
+[[gnu::always_inline]] inline void string_set_text(StringValue& target, const char* text) {
+    string_set(target, reinterpret_cast<const uint8_t*>(text), static_cast<uint16_t>(text_length(text)));
+}
+[[gnu::always_inline]] inline void string_append_text(StringValue& target, const char* text) {
+    string_append(target, reinterpret_cast<const uint8_t*>(text), static_cast<uint16_t>(text_length(text)));
+}
+[[gnu::always_inline]] inline bool string_equal_text(const StringValue& a, const char* text) {
+    const size_t n = text_length(text);
+    return a.length == n && bytes_equal(a.bytes, text, n);
+}
+[[gnu::always_inline]] inline uint16_t string_find(const StringValue& in, const char* what) {
+    return string_find_bytes(in, reinterpret_cast<const uint8_t*>(what), static_cast<uint16_t>(text_length(what)));
+}
