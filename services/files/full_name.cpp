@@ -140,7 +140,7 @@ void build_full_name(const StringValue& name, char (&text)[kFullNameSize]) {
             continue;
         }
         if (is_forbidden(byte)) bad_name();
-        byte = upper_byte(byte);
+        byte = upper_byte_in_place(byte);
         if (byte == '.') {
             if (dots != 0 || (base == 0 && !has_dot)) {
                 if (++dots > 2) bad_name();

@@ -41,6 +41,9 @@ inline size_t count_text_length(const char* text) {
     return __builtin_constant_p(__builtin_strlen(text)) ? __builtin_strlen(text) : count_text_length(text);
 }
 
-[[gnu::always_inline]] inline uint8_t upper_byte(uint8_t byte) {
+// "a" to "z" only become upper case: in place in a loop where a call a character costs more than
+// the test, elsewhere out of line where the compiler finds that smaller.
+[[gnu::always_inline]] inline uint8_t upper_byte_in_place(uint8_t byte) {
     return (byte >= 'a' && byte <= 'z') ? byte - 0x20 : byte;
 }
+inline uint8_t upper_byte(uint8_t byte) { return upper_byte_in_place(byte); }
