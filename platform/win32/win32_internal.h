@@ -100,11 +100,16 @@ void cursor_record_stored(uint16_t record);
 // a well-formed UTF-8 sequence is taken in the console's code page (the OEM code page without a
 // console). `wide` gets a closing NUL; the count excludes it, and is -1 when `room` is short.
 int text_to_wide(const char* bytes, int count, wchar_t* wide, int room);
-// UTF-16 to UTF-8; 0 when `room` is short.
-int wide_to_utf8(const wchar_t* wide, int count, char* bytes, int room);
+// UTF-16 to the bytes of `code_page`; 0 when `room` is short.
+int wide_to_code_page(UINT code_page, const wchar_t* wide, int count, char* bytes, int room);
+inline int wide_to_utf8(const wchar_t* wide, int count, char* bytes, int room) {
+    return wide_to_code_page(CP_UTF8, wide, count, bytes, room);
+}
+inline int wide_to_oem(const wchar_t* wide, int count, char* bytes, int room) {
+    return wide_to_code_page(CP_OEMCP, wide, count, bytes, room);
+}
 
-// OEM code page bytes to UTF-16 and back; `wide` must hold count + 1 characters.
+// OEM code page bytes to UTF-16; `wide` must hold count + 1 characters.
 int oem_to_wide(const char* bytes, int count, wchar_t* wide, int room);
-int wide_to_oem(const wchar_t* wide, int count, char* bytes, int room);
 
 }  // namespace win32

@@ -131,12 +131,6 @@ int oem_to_wide(const char* bytes, int count, wchar_t* wide, int room) {
     return n;
 }
 
-int wide_to_oem(const wchar_t* wide, int count, char* bytes, int room) {
-    if (count == 0) return 0;
-    int n = WideCharToMultiByte(CP_OEMCP, 0, wide, count, bytes, room, nullptr, nullptr);
-    return n > 0 ? n : 0;
-}
-
 }  // namespace win32
 
 int main() {

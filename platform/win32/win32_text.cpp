@@ -81,9 +81,9 @@ int text_to_wide(const char* bytes, int count, wchar_t* wide, int room) {
     return at;
 }
 
-int wide_to_utf8(const wchar_t* wide, int count, char* bytes, int room) {
+int wide_to_code_page(UINT code_page, const wchar_t* wide, int count, char* bytes, int room) {
     if (count == 0) return 0;
-    int n = WideCharToMultiByte(CP_UTF8, 0, wide, count, bytes, room, nullptr, nullptr);
+    int n = WideCharToMultiByte(code_page, 0, wide, count, bytes, room, nullptr, nullptr);
     return n > 0 ? n : 0;
 }
 
