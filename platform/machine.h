@@ -2,10 +2,10 @@
 //
 // The core (runner/ and services/) reaches the machine only through this header. Each
 // implementation under platform/ (dos: the real thing; sim: a simulated DOS machine for the
-// host tests; win32: the Windows console program) defines every function declared here, and
-// nothing in an implementation decides a rule of the tool: it carries out the call and reports
-// what the machine answered. sim and win32 play DOS on a host and share what that takes in
-// platform/hosted/ (the fake real-mode memory, the PSP and environment, the devices, ...).
+// host tests; win32: the Windows console program) defines every function declared here (the
+// Windows-only calls at the end: the Windows program alone), and nothing in an implementation
+// decides a rule of the tool: it carries out the call and reports what the machine answered.
+// sim and win32 play DOS on a host and share what that takes in platform/hosted/ (the fake real-mode memory, the PSP and environment, the devices, ...).
 //
 // Register comments name the real interface each call stands for. A DOS call that fails
 // returns with carry set and the DOS error in AX; that is DosResult::failed and ::value.

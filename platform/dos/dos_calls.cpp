@@ -7,7 +7,6 @@ ASSEMBLY_LINKAGE uint32_t vordaxil_exec(uint32_t program_offset, uint32_t progra
 
 namespace machine {
 
-using dos_platform::carry_flag;
 using dos_platform::InterruptRegisters;
 using dos_platform::registers_with_ax;
 

@@ -1,4 +1,5 @@
-// The register block through which the dos platform issues DOS and BIOS interrupts (entry.S).
+// How the dos platform issues DOS and BIOS interrupts: in place for the calls made on every run,
+// through a register block (entry.S) for the rare ones.
 #pragma once
 
 #include <stdint.h>
@@ -16,10 +17,8 @@ struct InterruptRegisters {
 };
 static_assert(sizeof(InterruptRegisters) == 18, "layout shared with entry.S");
 
-constexpr uint16_t carry_flag = 0x0001;
-
 // A block with AX set and DS = ES = the data segment, every other register 0. Kept out of line:
-// filled in place, the block would cost every DOS and BIOS call some forty bytes of stores.
+// filled in place, the block would cost every call through it some forty bytes of stores.
 __attribute__((noinline)) inline InterruptRegisters registers_with_ax(uint16_t ax) {
     uint16_t data;
     asm("movw %%ds, %0" : "=r"(data));

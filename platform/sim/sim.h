@@ -39,8 +39,6 @@ constexpr uint16_t kPspSegment = hosted::kPspSegment;
 constexpr uint16_t kCodeSegment = hosted::kCodeSegment;
 constexpr uint16_t kDataSegment = hosted::kDataSegment;
 constexpr uint16_t kMemoryTop = hosted::kMemoryTop;
-constexpr uint16_t kHandlerSegment = hosted::kHandlerSegment;
-constexpr uint16_t kBiosVectorSegment = hosted::kBiosVectorSegment;
 
 // --- calls, the call log and fault injection -------------------------------------------------
 
@@ -64,8 +62,6 @@ bool call_can_fail(Call call);
 
 // What a call referred to when it was made, as DOS saw it then.
 struct CallTarget {
-    std::string file;     // handle calls: the handle's open file ("C:\\B.BAT") or device ("CON");
-                          // "" for a handle that is not open
     uint8_t access = 0;   // handle calls: the access it was opened with (0 read, 1 write, 2 both:
                           // a create's handle)
     bool exists = false;  // open, create: the name names a file that exists

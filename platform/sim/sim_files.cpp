@@ -372,8 +372,6 @@ void close_all_handles() {
 void describe_handle(uint16_t handle, CallTarget& target) {
     const OpenFile* f = open_file(handle);
     if (!f) return;
-    target.file =
-        f->kind == OpenKind::file ? std::string(1, static_cast<char>('A' + f->drive)) + ":\\" + f->path : f->path;
     target.access = f->access;
 }
 

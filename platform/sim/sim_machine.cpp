@@ -61,7 +61,7 @@ bool fault_applies(const Fault& fault, Call call) {
 
 const char* call_name(Call call) { return size_t(call) < size_t(Call::count_) ? kCallNames[size_t(call)] : "?"; }
 
-bool call_can_fail(Call call) { return returns_dos_error(call) || reaches_device(call); }
+bool call_can_fail(Call call) { return returns_dos_error(call); }
 
 Machine& machine() { return the_machine; }
 

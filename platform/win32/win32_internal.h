@@ -10,8 +10,8 @@
 //                   doubleword at 0000:0512h;
 //   segment 0040h   the BIOS data area, kept in step with the console (mode, columns, rows,
 //                   page size; the cursor record of page 0 moves the console cursor);
-//   segment 1000h   the PSP: top of memory at 02h, environment segment at 2Ch, the command tail
-//                   at 80h;
+//   segment 1000h   the PSP: top of memory at 02h, environment segment at 2Ch, an empty command
+//                   tail at 80h (the arguments come as Windows splits them);
 //   segment 1100h   the data segment: near_pointer and near_offset over a 64 KB window, with the
 //                   tool's own static objects seen through small windows
 //                   (platform/hosted/host_object_windows.h);
@@ -95,6 +95,11 @@ void display_memory_stored(uint16_t offset, uint8_t character, uint8_t attribute
 void cursor_record_stored(uint16_t record);
 
 // --- text ------------------------------------------------------------------------------------
+
+// Windows' limit for a whole command line, in UTF-16 units with the closing NUL; a unit takes
+// at most three bytes of UTF-8.
+constexpr int kCommandLineLimit = 32767;
+constexpr int kCommandLineBytes = 3 * kCommandLineLimit;
 
 // The tool's text (names, the command tail) to UTF-16: UTF-8, where a byte that does not begin
 // a well-formed UTF-8 sequence is taken in the console's code page (the OEM code page without a

@@ -15,8 +15,6 @@ namespace {
 
 constexpr uint16_t kProgramNameLimit = 128;
 constexpr uint8_t kTailLimit = 127;
-constexpr int kCommandLineLimit = 32767;  // UTF-16 units with the closing NUL
-constexpr int kTailRoom = 3 * kCommandLineLimit;
 constexpr DWORD kEndedByBreak = 0xC000013A;  // STATUS_CONTROL_C_EXIT
 
 uint16_t child_result = 0;
@@ -65,10 +63,10 @@ DosResult dos_exec(FarPtr program, const ExecBlock* block) {
 
     // The tail runs from after its count byte to its CR: a count of 127 says no more than that
     // the tail may be longer than DOS's.
-    static char tail[kTailRoom];
+    static char tail[win32::kCommandLineBytes];
     uint8_t count = peek8(block->command_tail);
     int tail_length = 0;
-    while (tail_length < kTailRoom) {
+    while (tail_length < win32::kCommandLineBytes) {
         uint8_t byte =
             peek8({static_cast<uint16_t>(block->command_tail.offset + 1 + tail_length), block->command_tail.segment});
         if (byte == 0x0D || (count < kTailLimit && tail_length == count)) break;
@@ -77,14 +75,14 @@ DosResult dos_exec(FarPtr program, const ExecBlock* block) {
 
     // "program" tail: the child parses its own name off the front, as every Windows program does.
     // Windows takes at most 32,767 characters for the whole line, its closing NUL included.
-    static wchar_t line[kCommandLineLimit + 1];
+    static wchar_t line[win32::kCommandLineLimit + 1];
     int at = 0;
     line[at++] = L'"';
     wcscpy(line + at, application);
     at += static_cast<int>(wcslen(application));
     line[at++] = L'"';
     line[at++] = L' ';
-    int converted = win32::text_to_wide(tail, tail_length, line + at, kCommandLineLimit - at);
+    int converted = win32::text_to_wide(tail, tail_length, line + at, win32::kCommandLineLimit - at);
     if (converted < 0) return win32::fail_with(ERROR_FILENAME_EXCED_RANGE, false);
     at += converted;
     line[at] = 0;

@@ -1,5 +1,5 @@
-// The process: its entry, the PSP and the environment block the tool reads, DOS's version,
-// Ctrl-Break, memory blocks and the ends.
+// The process: its entry, the argument text, the PSP and the environment block the tool reads,
+// DOS's version, Ctrl-Break, memory blocks and the ends.
 #include <string.h>
 
 #include "platform/hosted/program_segment_prefix.h"
@@ -10,28 +10,11 @@
 
 namespace {
 
-// --- the command tail --------------------------------------------------------------------------
-
-// The arguments after the program's name, as Windows gave the whole command line: the name is
-// one word, quoted or not (the rule Windows itself applies to it), and the blanks after it go.
-// A tab stays: DOS hands a program everything after its name, and the tool takes a tab for text.
-const wchar_t* arguments_of(const wchar_t* line) {
-    const wchar_t* p = line;
-    if (*p == L'"') {
-        ++p;
-        while (*p && *p != L'"') ++p;
-        if (*p) ++p;
-    } else {
-        while (*p && *p != L' ' && *p != L'\t') ++p;
-    }
-    while (*p == L' ') ++p;
-    return p;
-}
+// --- the argument text -------------------------------------------------------------------------
 
 // The arguments as Windows splits them (CommandLineToArgvW), joined by one blank, in UTF-8:
 // made once, kept for the program's life.
-constexpr int kCommandLineLimit = 32767;  // UTF-16 units, Windows' own limit
-char argument_text[kCommandLineLimit * 3 + 1];
+char argument_text[win32::kCommandLineBytes + 1];
 int argument_length = -1;
 
 void make_argument_text() {
@@ -84,20 +67,9 @@ void build_bios_areas() {
 
 namespace win32 {
 
-void build_psp() {
-    hosted::build_psp(real_mode(), kPspSegment, kMemoryTop, kEnvironmentSegment);
-
-    // As DOS builds the tail of a program started from its prompt: a blank and the arguments,
-    // in the OEM code page, closed by CR; nothing but CR when there are no arguments.
-    const wchar_t* arguments = arguments_of(GetCommandLineW());
-    char text[hosted::kTailTextLimit + 8];
-    int length = 0;
-    if (*arguments) {
-        text[0] = ' ';
-        length = 1 + wide_to_oem(arguments, static_cast<int>(wcslen(arguments)), text + 1, sizeof text - 1);
-    }
-    hosted::set_command_tail(real_mode(), kPspSegment, reinterpret_cast<const uint8_t*>(text), length);
-}
+// The core reads the arguments as Windows splits them (windows_argument_text), never the PSP's
+// tail, which stays empty.
+void build_psp() { hosted::build_psp(real_mode(), kPspSegment, kMemoryTop, kEnvironmentSegment); }
 
 // The environment block as DOS lays it: the strings, an empty one, the count 1 and the
 // program's name. Windows' own "=C:" strings (per-drive folders) stay out: DOS has no such
