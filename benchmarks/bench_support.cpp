@@ -215,6 +215,11 @@ std::string grouped(int64_t value) {
 
 std::string bytes_text(int64_t bytes) { return grouped(bytes) + " bytes"; }
 
+std::string limit_text(int64_t bytes, int64_t limit) {
+    return bytes <= limit ? "met, " + bytes_text(limit - bytes) + " to spare"
+                          : "NOT met, " + bytes_text(bytes - limit) + " over";
+}
+
 std::string fixed(double value, int decimals) {
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);

@@ -80,7 +80,9 @@ bool dosbox_installed();
 // Figures: "  name ........ value unit", so that the lines align.
 void figure(const std::string& name, const std::string& value);
 std::string bytes_text(int64_t bytes);  // "19,486 bytes"
-std::string grouped(int64_t value);     // "19,486"
+// Against a limit of at most `limit`: "met, 1,024 bytes to spare" or "NOT met, 12 bytes over".
+std::string limit_text(int64_t bytes, int64_t limit);
+std::string grouped(int64_t value);  // "19,486"
 std::string fixed(double value, int decimals);
 
 }  // namespace bench

@@ -107,9 +107,7 @@ int main() {
     figure("    live strings (7 values, to a paragraph)",
            bytes_text(data_segment - map->stack_top) + " (" + grouped(live) + " in entries)");
     figure("    the rest: its environment copy, 2 arena headers", bytes_text(own_share - block));
-    figure("  limit: at most 20,500 bytes taken", own_share <= kLimitBytes
-                                                      ? "met, " + bytes_text(kLimitBytes - own_share) + " to spare"
-                                                      : "NOT met, " + bytes_text(own_share - kLimitBytes) + " over");
+    figure("  limit: at most 20,500 bytes taken", limit_text(own_share, kLimitBytes));
     print_share("the section's interpreter under COMMAND.COM /C (VORDAXIL and COMMAND.COM):", bytes_of(0), bytes_of(1));
     return 0;
 }

@@ -176,7 +176,8 @@ int main() {
         }
         for (const std::string& run : calibration) lines.push_back("TIMER " + run);
     }
-    // The script files of the last round's cases (the 2 KB and the tiny one) are checked below.
+    // The script files of the last case of the last round (the tiny one) are checked below: each
+    // case writes over the one before.
     DosboxRun run = run_dosbox(c, lines, "TIMES.LOG", 600);
     std::vector<Time> times = times_of(read_file(c / "TIMES.LOG").value_or(""));
     const size_t per_round = cases.size() * 2 + calibration.size();

@@ -21,10 +21,7 @@ int main() {
     const uint32_t stack = map->stack_top - map->bss_end;
     std::printf("1. EXE size (%s)\n", exe_path().c_str());
     figure("VORDAXIL.EXE", bytes_text(static_cast<int64_t>(size)));
-    const int64_t bytes = static_cast<int64_t>(size);
-    figure("limit: at most 16,384 bytes", bytes <= kLimitBytes
-                                              ? "met, " + bytes_text(kLimitBytes - bytes) + " to spare"
-                                              : "NOT met, " + bytes_text(bytes - kLimitBytes) + " over");
+    figure("limit: at most 16,384 bytes", limit_text(static_cast<int64_t>(size), kLimitBytes));
     figure("MZ header", bytes_text(header));
     figure("code (.text, to a whole paragraph)", bytes_text(map->text));
     figure("static data in the file (.rodata, .data)", bytes_text(map->data));

@@ -98,19 +98,18 @@ int main(int argc, char** argv) {
     write_file(file, batch.bytes);
     const std::string in = "'" + file.string() + "'", to = "'" + out.string() + "'";
     struct Other {
-        const char* name;
-        const char* program;
+        const char* name;  // the program, as found on PATH
         std::string command;
     };
     const std::vector<Other> others = {
-        {"mawk", "mawk", "mawk -v out=" + to + " -f '" VORDAXIL_BENCH_AWK "' " + in},
-        {"sed", "sed", "sed -n -f '" VORDAXIL_BENCH_SED "' " + in + " > " + to},
-        {"perl", "perl", "perl '" VORDAXIL_BENCH_PERL "' " + in + " > " + to},
-        {"python3", "python3", "python3 '" VORDAXIL_BENCH_PYTHON "' " + in + " " + to},
+        {"mawk", "mawk -v out=" + to + " -f '" VORDAXIL_BENCH_AWK "' " + in},
+        {"sed", "sed -n -f '" VORDAXIL_BENCH_SED "' " + in + " > " + to},
+        {"perl", "perl '" VORDAXIL_BENCH_PERL "' " + in + " > " + to},
+        {"python3", "python3 '" VORDAXIL_BENCH_PYTHON "' " + in + " " + to},
     };
     std::sort(tool_seconds.begin(), tool_seconds.end());
     for (const Other& other : others) {
-        if (!cases::program_on_path(other.program)) {
+        if (!cases::program_on_path(other.name)) {
             std::printf("  %s: not measured (not installed)\n", other.name);
             continue;
         }

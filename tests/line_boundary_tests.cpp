@@ -85,9 +85,8 @@ std::vector<Row> lookup_rows() {
     };
     const Expect found{.out = "", .files = {{"VORDAX.OUT", "s\r\n"}}};
     const Expect quiet{.exit_code = 1, .out = "", .files = {{"VORDAX.OUT", std::nullopt}}};
-    Expect too_long{.exit_code = 5,
-                    .out = "\r\nIllegal function call in module VORDAXIL at address ????:????\r\n",
-                    .files = {{"VORDAX.OUT", std::nullopt}}};
+    Expect too_long{
+        .exit_code = 5, .out = report_bytes("Illegal function call"), .files = {{"VORDAX.OUT", std::nullopt}}};
     // clang-format off
     return {
         {row("NULs and blanks before the tag", nul + " " + nul + "[s] " + nul + "\r\n" + kHeader.substr(5) + "s\r\n"), found},
@@ -102,12 +101,6 @@ std::vector<Row> lookup_rows() {
 class LineBoundary : public OnEveryMachine {};
 TEST_P(LineBoundary, Rows) { check_rows_on(GetParam(), boundary_rows()); }
 INSTANTIATE_ON_EVERY_MACHINE(LineBoundary);
-
-}  // namespace
-}  // namespace cases
-
-namespace cases {
-namespace {
 
 class LinesBeforeTheTag : public OnEveryMachine {};
 TEST_P(LinesBeforeTheTag, Rows) { check_rows_on(GetParam(), lookup_rows()); }

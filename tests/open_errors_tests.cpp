@@ -7,8 +7,6 @@
 namespace cases {
 namespace {
 
-std::string report(const std::string& text) { return report_bytes(text); }
-
 const std::string kSection = "[S]\r\nI=REM\r\nO=Q\r\ns\r\n";
 
 struct Refusal {
@@ -37,13 +35,15 @@ std::vector<Row> refusal_rows() {
     for (const Refusal& r : table) {
         Case run{.name = r.name, .machines = r.machines, .tail = r.tail};
         run.files = {{"B.BAT", kSection}};
-        rows.push_back({run, {.exit_code = r.error, .out = report(r.text), .files = {{"VORDAX.OUT", std::nullopt}}}});
+        rows.push_back(
+            {run, {.exit_code = r.error, .out = report_bytes(r.text), .files = {{"VORDAX.OUT", std::nullopt}}}});
     }
     // The script file is read-only: the open for writing is refused, nothing is launched.
     Case read_only{.name = "read-only script file", .machines = on_both, .tail = " B[S]"};
     read_only.files = {{"B.BAT", kSection}, {"VORDAX.OUT", "old\r\n", true}};
     rows.push_back(
-        {read_only, {.exit_code = 75, .out = report("Path/File access error"), .files = {{"VORDAX.OUT", "old\r\n"}}}});
+        {read_only,
+         {.exit_code = 75, .out = report_bytes("Path/File access error"), .files = {{"VORDAX.OUT", "old\r\n"}}}});
     // A name that reaches the wanted file through "." and "..".
     Case dots{.name = "dot parts resolve", .machines = on_both, .tail = " C:\\DIR\\.\\..\\B[S]"};
     dots.files = {{"B.BAT", kSection}};

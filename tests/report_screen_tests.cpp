@@ -85,8 +85,6 @@ INSTANTIATE_ON_EVERY_MACHINE(ReportOnScreenTable);
 struct FaultRow {
     Case run;
     sim::Fault fault;
-    std::vector<std::pair<int, std::string>> screen_rows;
-    std::pair<int, int> cursor;
     size_t children;
 };
 
@@ -108,21 +106,23 @@ TEST(ReportOnScreen, FaultsAroundTheChildOnSim) {
     // Resizes: the block cut to the data segment, FFFFh refused, the largest size, the shrink
     // before the child (the fourth) and the growth after it (the fifth).
     for (const Case& run : {quiet, launched}) {
-        FaultRow row{run, resize_fails(5, 7), {{1, kArenaReport}, {2, kLineAfter}, {3, ""}}, {3, 0}, 1};
+        FaultRow row{run, resize_fails(5, 7), 1};
         row.run.name =
             run.stdin_redirected ? "arena damaged after the child" : "arena damaged after the child, console input";
         rows.push_back(row);
     }
 
-    FaultRow before{quiet, resize_fails(4, 7), {{1, kArenaReport}, {2, kLineAfter}, {3, ""}}, {3, 0}, 0};
+    FaultRow before{quiet, resize_fails(4, 7), 0};
     before.run.name = "arena damaged before the child";
     rows.push_back(before);
 
+    // Every row: the short report on row 1, the line after the run below it, the cursor under that.
+    const std::vector<std::pair<int, std::string>> screen_rows = {{1, kArenaReport}, {2, kLineAfter}, {3, ""}};
     for (const FaultRow& row : rows) {
         SCOPED_TRACE(row.run.name);
         Outcome outcome = run_on_sim(row.run, [&](sim::Machine& m) { m.faults.push_back(row.fault); });
         EXPECT_EQ(sim::machine().console_bytes, "\r\n" + kArenaReport + "\r\n");
-        check_outcome({row.run, {.exit_code = 255, .screen_rows = row.screen_rows, .cursor = row.cursor}}, outcome,
+        check_outcome({row.run, {.exit_code = 255, .screen_rows = screen_rows, .cursor = std::pair{3, 0}}}, outcome,
                       "sim");
         EXPECT_EQ(outcome.cursor_shape, 0x0607) << "the cursor shown again";
         EXPECT_EQ(sim::machine().children.size(), row.children) << "children started";

@@ -217,8 +217,6 @@ std::vector<WindowsRow> path_rows() {
     return rows;
 }
 
-std::string report(const std::string& text) { return report_bytes(text); }
-
 // Reports, and the script file gone after every end that follows its creation.
 std::vector<WindowsRow> end_rows() {
     const std::string batch = section("/E0");
@@ -226,7 +224,7 @@ std::vector<WindowsRow> end_rows() {
     auto refused = [&](std::string name, std::string tail, int error, std::string text) {
         WindowsRow row = job(std::move(name), std::move(tail), {{"My Scripts\\b.bat", batch}});
         row.exit_code = error;
-        row.out = report(text);
+        row.out = report_bytes(text);
         row.command.reset();
         rows.push_back(row);
     };
@@ -245,7 +243,7 @@ std::vector<WindowsRow> end_rows() {
         job("a temporary folder that does not exist", " C:\\My Scripts\\b[RUN]", {{"My Scripts\\b.bat", batch}});
     no_temporary_folder.run.env = {kChild, "TMP=C:\\NO SUCH FOLDER"};
     no_temporary_folder.exit_code = 76;
-    no_temporary_folder.out = report("Path not found");
+    no_temporary_folder.out = report_bytes("Path not found");
     no_temporary_folder.command.reset();
     rows.push_back(no_temporary_folder);
 
@@ -253,7 +251,7 @@ std::vector<WindowsRow> end_rows() {
         job("a report after the script file was made", " C:\\My Scripts\\b[RUN]", {{"My Scripts\\b.bat", batch}});
     no_interpreter.run.env = {"COMSPEC=C:\\NONE.EXE"};
     no_interpreter.exit_code = 5;
-    no_interpreter.out = report("Illegal function call");
+    no_interpreter.out = report_bytes("Illegal function call");
     no_interpreter.command.reset();
     rows.push_back(no_interpreter);
     return rows;
@@ -272,7 +270,7 @@ std::vector<WindowsRow> limit_rows() {
         row.command = "CHILD " + options + " @";
         if (length > 12000) {
             row.exit_code = 14;
-            row.out = report("Out of string space");
+            row.out = report_bytes("Out of string space");
             row.command.reset();
         }
         rows.push_back(row);
