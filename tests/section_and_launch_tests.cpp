@@ -150,6 +150,8 @@ std::vector<Row> comspec_rows() {
          {.exit_code = 5, .out = refused}});
     rows.push_back(
         {job("COMSPEC is used with its blanks", {"COMSPEC= C:\\CHILD.COM"}, on_all), {.exit_code = 5, .out = refused}});
+    rows.push_back({job("NO87 is printed before the child and again after it", {kChild, "NO87=fp off"}, on_all),
+                    {.exit_code = 9, .out = "fp off\r\nfp off\r\n"}});
     rows.push_back({job("the script's batch file and the script file are one file", {kChild}, on_both), {}});
     rows.back().run.tail = " C:\\X.BAT\\..\\VORDAX.OUT[RUN]";
     rows.back().run.files = {{"VORDAX.OUT", crlf_lines({"[RUN]", "I=P", "O=Q", "s"})}};
