@@ -100,9 +100,7 @@ TEST(ErrorReport, TrapsRaiseTheirErrors) {
         sim::machine().stdout_to_file();
         machine::FarPtr found = sim::machine().vector(0);
         sim::RunResult run = sim::run_in_tool(trap.enter);
-        cases::Outcome outcome;
-        outcome.exit_code = run.end == sim::End::terminated ? std::optional<int>(run.exit_code) : std::nullopt;
-        outcome.out = sim::machine().stdout_bytes;
+        cases::Outcome outcome = sim::read_outcome(run, {});
         cases::check_outcome({{.name = trap.name}, {.exit_code = trap.exit_code, .out = trap.out}}, outcome, "sim");
         if (trap.exit_code == 255) EXPECT_TRUE(sim::machine().vector(0) == found) << trap.name;
     }
@@ -195,9 +193,7 @@ TEST(ErrorReport, FailedFlushAfterAReportIsReportedInTurn) {
         } else {
             cases::Row row{
                 {}, {.exit_code = 75, .out = report_bytes("File not found") + report_bytes("Path/File access error")}};
-            cases::Outcome outcome;
-            outcome.exit_code = run.exit_code;
-            outcome.out = m.stdout_bytes;
+            cases::Outcome outcome = sim::read_outcome(run, {});
             cases::check_outcome(row, outcome, "sim");
             EXPECT_EQ(m.keys.size(), 2u);
         }
