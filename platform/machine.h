@@ -15,6 +15,7 @@
 #include <stdint.h>
 
 #include "platform/dos_error_numbers.h"
+#include "platform/pc_memory.h"
 #include "platform/pc_ports.h"
 
 namespace machine {

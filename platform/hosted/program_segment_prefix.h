@@ -9,9 +9,6 @@
 
 namespace hosted {
 
-constexpr uint16_t kPspTopOfMemory = 0x02;
-constexpr uint16_t kPspEnvironment = 0x2C;
-constexpr uint16_t kPspTail = 0x80;
 constexpr uint8_t kTailTextLimit = 126;  // the tail area is 127 bytes, its CR included
 
 // INT 20h at 00h, the top of memory at 02h, the environment's segment at 2Ch, an empty tail.

@@ -16,9 +16,9 @@ constexpr uint16_t kMemoryTop = 0xA000;  // end of conventional memory at load
 constexpr uint16_t kHandlerSegment = 0xF100;
 // Where the BIOS and DOS vectors point before the tool runs: F000h:(4 * number).
 constexpr uint16_t kBiosVectorSegment = 0xF000;
-constexpr machine::FarPtr kModelByte = {0xFFFE, 0xF000};
-constexpr uint16_t kBiosDataSegment = 0x0040;
-constexpr uint16_t kColourSegment = 0xB800;
-constexpr uint16_t kMonoSegment = 0xB000;
+constexpr machine::FarPtr kModelByte = {machine::pc_memory::model_byte_offset, machine::pc_memory::model_byte_segment};
+constexpr uint16_t kBiosDataSegment = machine::pc_memory::bios_data_segment;
+constexpr uint16_t kColourSegment = machine::pc_memory::colour_display_segment;
+constexpr uint16_t kMonoSegment = machine::pc_memory::mono_display_segment;
 
 }  // namespace hosted

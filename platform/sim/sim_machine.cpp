@@ -239,8 +239,8 @@ void Machine::set_command_tail(const std::string& tail) {
 
 std::string Machine::command_tail() const {
     std::string tail;
-    uint8_t n = memory[kPspSegment * 16 + 0x80];
-    for (uint8_t i = 0; i < n; ++i) tail += static_cast<char>(memory[kPspSegment * 16 + 0x81 + i]);
+    const uint32_t count = kPspSegment * 16 + machine::psp::tail_count;
+    for (uint8_t i = 0; i < memory[count]; ++i) tail += static_cast<char>(memory[count + 1 + i]);
     return tail;
 }
 

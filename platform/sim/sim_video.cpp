@@ -6,7 +6,11 @@
 
 namespace {
 
-constexpr uint16_t kBda = 0x0040;
+constexpr uint16_t kBda = machine::pc_memory::bios_data_segment;
+
+uint16_t display_segment_of(uint8_t mode) {
+    return mode == 7 ? machine::pc_memory::mono_display_segment : machine::pc_memory::colour_display_segment;
+}
 
 bool text_mode(uint8_t mode) { return mode <= 3 || mode == 7; }
 
@@ -64,7 +68,7 @@ void bios_mode_set(uint8_t mode, uint8_t rows) {
     s.set_word(kBda, 0x63, mode == 7 ? 0x3B4 : 0x3D4);
     s.byte_at(kBda, 0x84) = static_cast<uint8_t>(rows - 1);
     // The mode set clears display memory: 32 KB of blank cells in text modes, zeros otherwise.
-    uint32_t base = uint32_t(mode == 7 ? 0xB000 : 0xB800) << 4;
+    uint32_t base = uint32_t(display_segment_of(mode)) << 4;
     for (uint32_t i = 0; i < 0x8000; i += 2) {
         s.memory[base + i] = text_mode(mode) ? ' ' : 0;
         s.memory[base + i + 1] = text_mode(mode) ? 0x07 : 0;
@@ -198,7 +202,7 @@ uint8_t Machine::rows() const {
 }
 uint8_t Machine::active_page() const { return memory[kBda * 16 + 0x62]; }
 uint16_t Machine::page_size() const { return word_at(kBda, 0x4C); }
-uint16_t Machine::display_segment() const { return video_mode() == 7 ? 0xB000 : 0xB800; }
+uint16_t Machine::display_segment() const { return display_segment_of(video_mode()); }
 
 void Machine::set_cursor(uint8_t page, uint8_t row, uint8_t column) {
     set_word(kBda, static_cast<uint16_t>(0x50 + 2 * (page & 7)), static_cast<uint16_t>(row << 8 | column));

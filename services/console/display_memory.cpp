@@ -6,9 +6,6 @@ namespace console {
 
 namespace {
 
-constexpr uint16_t kBiosCursorRecords = 0x0050;  // in segment 0040h, one word a page
-constexpr uint16_t kBiosDataSegment = 0x0040;
-
 // Waits until a store shows no snow. False once the vertical retrace has been seen: the stores
 // that follow in the same run need no wait.
 bool wait_for_retrace() {
@@ -28,7 +25,8 @@ uint8_t cursor_column0() {
 }  // namespace
 
 void set_bios_cursor_record() {
-    machine::FarPtr record = {static_cast<uint16_t>(kBiosCursorRecords + 2 * screen.page), kBiosDataSegment};
+    machine::FarPtr record = {static_cast<uint16_t>(machine::pc_memory::bios_cursor_records + 2 * screen.page),
+                              machine::pc_memory::bios_data_segment};
     machine::poke16(record, static_cast<uint16_t>((screen.row - 1) << 8 | cursor_column0()));
     screen.bios_cursor = kCursorUnknown;  // the record moved, the display controller did not
 }

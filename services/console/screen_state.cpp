@@ -10,8 +10,6 @@ ScreenState screen TOOL_STATE;
 
 namespace {
 
-constexpr uint16_t kColourSegment = 0xB800;
-constexpr uint16_t kMonoSegment = 0xB000;
 constexpr uint8_t kMonoMode = 7;
 constexpr uint16_t kDefaultRows = 25;
 constexpr machine::FarPtr kBiosPageSize = {0x004C, 0x0040};
@@ -55,7 +53,8 @@ void take_geometry(machine::VideoState video, uint8_t rows_less_one) {
     screen.text_mode = text != nullptr;
     // A graphics mode is taken as it is: the BIOS draws in it whatever its geometry.
     screen.supported = !text || (screen.line_width == text->columns && rows_supported(screen.screen_rows));
-    screen.display_segment = screen.mode == kMonoMode ? kMonoSegment : kColourSegment;
+    screen.display_segment = screen.mode == kMonoMode ? machine::pc_memory::mono_display_segment
+                                                      : machine::pc_memory::colour_display_segment;
     screen.page_start = screen.page ? static_cast<uint16_t>(screen.page * page_size()) : 0;
 }
 

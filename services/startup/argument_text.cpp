@@ -4,10 +4,6 @@
 #include "services/startup/program_state.h"
 #include "services/startup/system_rules.h"
 
-namespace {
-constexpr uint16_t kTailStart = 0x81;  // the tail area: PSP offsets 81h to FFh
-}  // namespace
-
 ArgumentBytes read_argument_bytes(uint8_t (&tail)[kCommandTailLimit]) {
     if constexpr (kRules.system_argument_text) {
         uint16_t length = 0;
@@ -16,7 +12,8 @@ ArgumentBytes read_argument_bytes(uint8_t (&tail)[kCommandTailLimit]) {
     }
     uint16_t length = 0;
     for (; length < kCommandTailLimit; ++length) {
-        uint8_t byte = machine::peek8({static_cast<uint16_t>(kTailStart + length), program.psp_segment});
+        uint8_t byte =
+            machine::peek8({static_cast<uint16_t>(machine::psp::tail_count + 1 + length), program.psp_segment});
         if (byte == 0x0D || byte == 0x00) break;
         tail[length] = byte;
     }

@@ -17,9 +17,6 @@ TOOL_STATE ProgramState program;
 namespace {
 
 constexpr uint16_t kMaxDataParagraphs = 0x1000;  // one data segment: 64 KB
-constexpr machine::FarPtr kModelByte = {0xFFFE, 0xF000};
-constexpr uint16_t kPspTopOfMemory = 0x02;
-constexpr uint16_t kPspEnvironment = 0x2C;
 
 // A handle is the console when DOS reports a character device with one of its console bits.
 bool is_console(uint16_t handle) {
@@ -55,14 +52,14 @@ void startup_take_over() {
     // The data segment runs to the top of memory, at most 64 KB; the block ends with it.
     uint16_t psp = machine::psp_segment();
     uint16_t data = machine::data_segment();
-    uint16_t top = machine::peek16({kPspTopOfMemory, psp});
+    uint16_t top = machine::peek16({machine::psp::top_of_memory, psp});
     uint16_t paragraphs = top > data ? static_cast<uint16_t>(top - data) : 0;
     if (paragraphs > kMaxDataParagraphs) paragraphs = kMaxDataParagraphs;
     uint16_t data_end = static_cast<uint16_t>(data + paragraphs);
-    machine::poke16({kPspTopOfMemory, psp}, data_end);
+    machine::poke16({machine::psp::top_of_memory, psp}, data_end);
     machine::dos_resize_block(psp, static_cast<uint16_t>(data_end - psp));
     uint16_t data_last = static_cast<uint16_t>(uint32_t(paragraphs) * 16 - 1);
-    uint16_t environment = machine::peek16({kPspEnvironment, psp});
+    uint16_t environment = machine::peek16({machine::psp::environment, psp});
 
     machine::clear_uninitialised_data();
     program.psp_segment = psp;
@@ -79,7 +76,8 @@ void startup_take_over() {
 
     take_traps();
 
-    uint8_t model_byte = machine::peek8(kModelByte);
+    uint8_t model_byte =
+        machine::peek8({machine::pc_memory::model_byte_offset, machine::pc_memory::model_byte_segment});
     program.stdout_is_console = is_console(1);
     program.stdin_is_console = is_console(0);
     console_setup(program.stdout_is_console);
