@@ -4,7 +4,6 @@
 #include "platform/tool_state.h"
 #include "runner/normalised_line.h"
 #include "runner/run_state.h"
-#include "runner/section_lookup.h"
 #include "services/files/text_channels.h"
 #include "services/files/temporary_file.h"
 #include "services/launch/launch.h"

@@ -1,4 +1,4 @@
-// The seven lines shown when the tool is started with nothing after its name.
+// The seven lines shown when the tool is started with nothing after its name, or with /?.
 #pragma once
 
 // The page that the usage screen's fifth line refers to: the project's home page, which the build

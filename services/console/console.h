@@ -3,8 +3,6 @@
 
 #include <stdint.h>
 
-#include "services/strings/string_value.h"
-
 // Start-up: takes the screen as it is (nothing is written) and notes whether standard output is
 // the console.
 void console_setup(bool stdout_is_console);

@@ -1,5 +1,4 @@
-// Raising a fatal error: the number goes into the error number cell, the report is written and
-// the program ends. Nothing ever returns from here.
+// Raising a fatal error: the report is written and the program ends. Nothing ever returns from here.
 #pragma once
 
 #include <stdint.h>

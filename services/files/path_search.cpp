@@ -4,11 +4,9 @@
 
 #include "platform/machine.h"
 #include "platform/tool_state.h"
-#include "services/errors/raise_error.h"
 #include "services/files/dos_errors.h"
 #include "services/files/full_name.h"
 #include "services/startup/environment.h"
-#include "services/startup/program_state.h"
 #include "services/startup/system_rules.h"
 #include "services/strings/bytes.h"
 

@@ -44,9 +44,8 @@ struct ChannelRecord {
     uint8_t kind;
     uint8_t flags;
     uint16_t buffer_size;
-    uint16_t bytes_held;
     uint16_t position;  // reading: the next byte to hand out; writing: the bytes waiting
-    uint16_t data_end;  // reading: bytes_held, or where a disk file's first Ctrl-Z lies
+    uint16_t data_end;  // reading: the bytes the last read gave, or where a disk file's first Ctrl-Z lies
     uint8_t buffer[kDiskBufferSize];
     char full_name[files::kFullNameSize];  // empty for a named device
 };
@@ -161,19 +160,16 @@ uint16_t open_handle(const char* name, uint8_t direction) {
 
 // --- bytes in and out ------------------------------------------------------------------------
 
-// byte_ready when the buffer is used up or the data has ended.
+// byte_ready when the buffer is used up or the data has ended. A buffer that holds a Ctrl-Z is
+// the last: the data ends there.
 __attribute__((noinline)) bool refill(ChannelRecord& c) {
     if (!has(c, flag::more_data)) return false;
-    if (c.position >= c.bytes_held) {
-        machine::DosResult r = machine::dos_read(c.handle, c.buffer, c.buffer_size);
-        if (r.failed) transfer_failed(c, r.value);
-        c.bytes_held = r.value;
-        c.position = 0;
-        c.data_end = has(c, flag::character_device) ? r.value : bytes_find(c.buffer, kCtrlZ, r.value);
-        if (c.data_end != 0) return true;
-    }
-    c.flags &= ~flag::more_data;
-    return false;
+    machine::DosResult r = machine::dos_read(c.handle, c.buffer, c.buffer_size);
+    if (r.failed) transfer_failed(c, r.value);
+    c.position = 0;
+    c.data_end = has(c, flag::character_device) ? r.value : bytes_find(c.buffer, kCtrlZ, r.value);
+    if (c.data_end != r.value || c.data_end == 0) c.flags &= ~flag::more_data;
+    return c.data_end != 0;
 }
 
 // True when a byte is there to take at the position, reading the next buffer when this one is
@@ -388,7 +384,6 @@ SERVICE_ENTRY void channel_open(const StringValue& name, uint16_t number, int16_
     c->kind = device == nullptr ? kDiskFile : static_cast<uint8_t>(1 + (device - files::kDevices));
     c->flags = flag::more_data;
     c->buffer_size = kDiskBufferSize;
-    c->bytes_held = 0;
     c->position = 0;
     c->data_end = 0;
     if (device == nullptr)  // the name and its NUL: no more is ever read

@@ -238,9 +238,7 @@ void take_back_vectors_after_child() {
         {Move::give_back, vector::timer_tick, kept::before_child_timer_tick},
         {Move::give_back, vector::keyboard, kept::before_child_keyboard},
     };
-    machine::interrupts_disable();
-    move_vectors(kTakeStartupDivide);
-    machine::interrupts_enable();
+    take_startup_divide();
     floating_point_setup();
     machine::interrupts_disable();
     move_vectors(kTakeBack);

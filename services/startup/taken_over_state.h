@@ -73,6 +73,5 @@ void give_back_before_child();
 void take_back_vectors_after_child();
 void take_back_traps_and_break();
 
-// The NO87 rule of the floating-point support: NO87's value printed when it has one, and the
-// choice of the coprocessor.
+// The NO87 rule of the floating-point support: NO87's value printed when it has one.
 void floating_point_setup();
