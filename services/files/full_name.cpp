@@ -10,7 +10,6 @@ namespace files {
 namespace {
 
 constexpr uint8_t kDeviceWordLength = 4;
-constexpr uint8_t kBaseLimit = 8;
 constexpr uint8_t kExtensionLimit = 3;
 constexpr uint16_t kRootSeparator = 2;  // index of the "\" after "X:" in every full name
 constexpr uint8_t kDirectoryBufferSize = 64;
@@ -39,7 +38,6 @@ constexpr ForbiddenBits kForbiddenBits = forbidden_bits();
     return byte < 0x80 && (kForbiddenBits.bits[byte >> 3] >> (byte & 7) & 1) != 0;
 }
 
-[[gnu::always_inline]] inline bool is_separator(uint8_t byte) { return byte == '\\' || byte == '/'; }
 bool is_wildcard(uint8_t byte) { return byte == '*' || byte == '?'; }
 
 [[noreturn]] void bad_name() { raise_error(error::bad_file_name); }

@@ -15,6 +15,11 @@
 
 namespace files {
 
+// A DOS name's part holds at most 8 characters before its dot.
+constexpr uint8_t kBaseLimit = 8;
+// A folder separator in a name as given: DOS takes "/" as "\".
+[[gnu::always_inline]] inline bool is_separator(uint8_t byte) { return byte == '\\' || byte == '/'; }
+
 // Directions a channel is opened in, as bits (the open's modes 1 and 2).
 constexpr uint8_t kReading = 1;
 constexpr uint8_t kWriting = 2;

@@ -15,18 +15,13 @@ namespace {
 constexpr char kPathVariable[] = "PATH=";
 constexpr uint8_t kEntrySeparator = ';';
 constexpr uint8_t kAccessRead = 0x00;
-constexpr uint8_t kBaseLimit = 8;
-// An environment block never exceeds 32 KB; the value is read no further.
-constexpr uint16_t kEnvironmentLimit = 0x8000;
 
 // An entry of PATH, "\", the name: what is looked for, NUL-terminated.
 TOOL_STATE char candidate[files::kFullNameSize];
 
-bool is_separator(uint8_t byte) { return byte == '\\' || byte == '/'; }
-
 bool names_a_drive_or_folder(const StringValue& name) {
     for (uint16_t k = 0; k < name.length; ++k)
-        if (name.bytes[k] == ':' || is_separator(name.bytes[k])) return true;
+        if (name.bytes[k] == ':' || files::is_separator(name.bytes[k])) return true;
     return false;
 }
 
@@ -39,9 +34,9 @@ bool names_fit(uint16_t length) {
     uint16_t taken = 0;
     for (uint16_t k = 0; k < length; ++k) {
         uint8_t byte = static_cast<uint8_t>(candidate[k]);
-        if (is_separator(byte) || byte == '.')
+        if (files::is_separator(byte) || byte == '.')
             taken = 0;
-        else if (++taken > kBaseLimit)
+        else if (++taken > files::kBaseLimit)
             return false;
     }
     return true;
@@ -60,7 +55,7 @@ SERVICE_ENTRY void find_along_path(StringValue& name) {
     for (;;) {
         if (names_fit(length)) {
             uint8_t last = length == 0 ? ':' : static_cast<uint8_t>(candidate[length - 1]);
-            if (!is_separator(last) && last != ':') candidate[length++] = '\\';
+            if (!files::is_separator(last) && last != ':') candidate[length++] = '\\';
             uint16_t total = static_cast<uint16_t>(length + name.length);
             if (total <= files::kFullNameLimit) {  // a longer one is passed over
                 bytes_copy(candidate + length, name.bytes, name.length);

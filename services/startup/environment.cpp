@@ -3,11 +3,6 @@
 #include "platform/machine.h"
 #include "services/startup/program_state.h"
 
-namespace {
-// An environment block never exceeds 32 KB; the scan stops there whatever the block holds.
-constexpr uint16_t kEnvironmentLimit = 0x8000;
-}  // namespace
-
 machine::FarPtr environment_find(const char* name, uint16_t name_length) {
     const uint16_t segment = program.environment_segment;
     if (segment == 0) return {0, 0};
