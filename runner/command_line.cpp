@@ -1,11 +1,11 @@
 #include "runner/command_line.h"
 
+#include "runner/normalised_line.h"
 #include "runner/run_state.h"
 #include "runner/usage_screen.h"
 #include "services/errors/raise_error.h"
 #include "services/startup/argument_text.h"
 #include "services/startup/system_rules.h"
-#include "services/strings/bytes.h"
 
 namespace {
 
@@ -16,15 +16,10 @@ void read_argument_text() {
     uint16_t at = 0;
     while (at < given.length && given.bytes[at] == ' ') ++at;
     uint16_t length = static_cast<uint16_t>(given.length - at);
-    if constexpr (kRules.system_argument_text) {
+    // Only Windows' command line can be longer than a string may be.
+    if constexpr (kRules.system_argument_text)
         if (length > kMaxStringLength) raise_error(error::illegal_function_call);
-        string_set(run_state.argument_text, given.bytes + at, length);
-        string_upper(run_state.argument_text, run_state.argument_text);
-        return;
-    }
-    // The command tail lies in `tail`: upper-cased where it lies, moved to its start.
-    for (uint16_t i = 0; i < length; ++i) tail[i] = upper_byte(tail[at + i]);
-    string_set(run_state.argument_text, tail, length);
+    set_upper_cased(run_state.argument_text, given.bytes + at, length);
 }
 
 // The batch file name is the argument text before its first "[", the section tag the text from

@@ -54,16 +54,6 @@ SERVICE_ENTRY void string_append_value(StringValue& target, const StringValue& s
     string_append(target, source.bytes, source.length);
 }
 
-bool string_equal(const StringValue& a, const StringValue& b) {
-    return a.length == b.length && bytes_equal(a.bytes, b.bytes, a.length);
-}
-
-SERVICE_ENTRY void string_upper(StringValue& target, const StringValue& source) {
-    NOTE_STEP();
-    string_copy(target, source);
-    for (uint16_t i = 0; i < target.length; ++i) target.bytes[i] = upper_byte(target.bytes[i]);
-}
-
 namespace {
 
 void trim(StringValue& target, const StringValue& source, bool left, bool right) {

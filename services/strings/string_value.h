@@ -47,11 +47,6 @@ void string_clear(StringValue& target);
 void string_append(StringValue& target, const uint8_t* bytes, uint16_t length);
 void string_append_value(StringValue& target, const StringValue& source);
 
-// Exact equality: same length, same bytes.
-bool string_equal(const StringValue& a, const StringValue& b);
-
-// "a" to "z" only become upper case.
-void string_upper(StringValue& target, const StringValue& source);
 // Blanks (20h only) removed at the right or at both ends.
 void string_trim_right(StringValue& target, const StringValue& source);
 void string_trim(StringValue& target, const StringValue& source);
