@@ -52,23 +52,26 @@ std::vector<ReadCase> read_cases() {
     // clang-format on
 }
 
+// Through both readers: the runner's (the end test and the read in one) and the line entries
+// over string values.
 TEST(FilesLines, BytesBecomeLines) {
-    for (const ReadCase& c : read_cases()) {
-        SCOPED_TRACE(c.name);
-        fresh_machine();
-        sim::machine().add_file("C:\\IN.TXT", c.bytes);
-        Lines lines;
-        bool at_end_again = false;
-        int exit_code = run([&] {
-            open_read("IN.TXT", 201);
-            lines = read_all(201);
-            at_end_again = at_end(201);
-            channels_close_all();
-        });
-        EXPECT_EQ(exit_code, 0);
-        EXPECT_EQ(lines, c.lines);
-        EXPECT_TRUE(at_end_again);
-    }
+    for (auto reader : {read_all, read_all_by_entries})
+        for (const ReadCase& c : read_cases()) {
+            SCOPED_TRACE(c.name + (reader == read_all ? " (the runner's reader)" : " (the line entries)"));
+            fresh_machine();
+            sim::machine().add_file("C:\\IN.TXT", c.bytes);
+            Lines lines;
+            bool at_end_again = false;
+            int exit_code = run([&] {
+                open_read("IN.TXT", 201);
+                lines = reader(201);
+                at_end_again = at_end(201);
+                channels_close_all();
+            });
+            EXPECT_EQ(exit_code, 0);
+            EXPECT_EQ(lines, c.lines);
+            EXPECT_TRUE(at_end_again);
+        }
 }
 
 struct WriteCase {

@@ -65,8 +65,18 @@ inline bool at_end(uint16_t number) {
     return answer != 0;
 }
 
-// Every line up to the end, each after an end-of-file test, as the runner reads.
+// Every line up to the end, as the runner reads them: the end test and the read in one.
 inline std::vector<std::string> read_all(uint16_t number) {
+    std::vector<std::string> lines;
+    LineText line{};
+    while (channel_next_line(number, line)) lines.emplace_back(reinterpret_cast<const char*>(line.bytes), line.length);
+    string_clear(line.long_line);
+    return lines;
+}
+
+// The same through the run-time's line entries over string values: an end-of-file test before
+// each read.
+inline std::vector<std::string> read_all_by_entries(uint16_t number) {
     std::vector<std::string> lines;
     while (!at_end(number)) lines.push_back(read_line(number));
     return lines;

@@ -24,7 +24,10 @@ constexpr uint8_t kOpenForWriting = 2;
 // The record length that selects the default buffer of 512 bytes.
 constexpr int16_t kDefaultRecordLength = -1;
 
-// --- entries of the runner -------------------------------------------------------------------
+// --- entries ---------------------------------------------------------------------------------
+// The runner opens with channel_open and reads and writes with channel_next_line and
+// channel_write_line_text; channel_at_end, channel_read_line and channel_write_line are the same
+// rules over string values.
 
 // Opens channel `number` on `name` for reading (mode 1) or writing (mode 2). Every record
 // length gets the buffer of 512 bytes; the runner passes -1. A mode other than 1 or 2 is
