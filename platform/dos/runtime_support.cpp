@@ -1,6 +1,6 @@
-// What freestanding g++ expects of a run-time library. Copies and fills use the string
-// instructions: written as loops, the optimiser would turn them back into calls of themselves.
-// ES = DS and DF clear hold throughout compiled code.
+// What freestanding g++ expects of a run-time library. Copies, moves and fills are the machine's
+// byte primitives (the string instructions): written as loops, the optimiser would turn them
+// back into calls of themselves. Nothing in the data segment is longer than 64 KB.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -9,23 +9,17 @@
 extern "C" {
 
 void* memset(void* destination, int value, size_t count) {
-    void* at = destination;
-    asm volatile("rep stosb" : "+D"(at), "+c"(count) : "a"(value) : "memory");
+    machine::fill_bytes(destination, static_cast<uint8_t>(value), static_cast<uint16_t>(count));
     return destination;
 }
 
 void* memcpy(void* destination, const void* source, size_t count) {
-    void* to = destination;
-    asm volatile("rep movsb" : "+D"(to), "+S"(source), "+c"(count) : : "memory");
+    machine::copy_bytes(destination, source, static_cast<uint16_t>(count));
     return destination;
 }
 
 void* memmove(void* destination, const void* source, size_t count) {
-    if (destination <= source || static_cast<const uint8_t*>(source) + count <= destination)
-        return memcpy(destination, source, count);
-    uint8_t* to = static_cast<uint8_t*>(destination) + count - 1;
-    const uint8_t* from = static_cast<const uint8_t*>(source) + count - 1;
-    asm volatile("std\n\trep movsb\n\tcld" : "+D"(to), "+S"(from), "+c"(count) : : "memory");
+    machine::move_bytes(destination, source, static_cast<uint16_t>(count));
     return destination;
 }
 
