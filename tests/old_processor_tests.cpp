@@ -162,25 +162,15 @@ TEST(OldProcessor, RefusalInDosbox) {
         rmdir(folder);
         ASSERT_EQ(outcomes.size(), table.size());
         for (size_t i = 0; i < table.size(); ++i) {
-            SCOPED_TRACE(table[i].name);
-            const Outcome& o = outcomes[i];
-            ASSERT_EQ(o.machine_error, "");
-            EXPECT_EQ(o.exit_code, variant.exit_code);
-            EXPECT_EQ(o.files.count("VORDAX.OUT"), 0u) << "nothing ran past the test";
-            EXPECT_EQ(o.after.vector, o.before.vector);
-            if (table[i].stdout_redirected) {
-                EXPECT_EQ(o.out, kRefusal);
-            } else {
-                auto row = [&](int r) {
-                    std::string text;
-                    for (int c = 0; c < 80; ++c) text += static_cast<char>(o.screen[r * 80 + c] & 0xFF);
-                    return text.substr(0, text.find_last_not_of(' ') + 1);
-                };
-                EXPECT_EQ(row(0), "");
-                EXPECT_EQ(row(1), "Requires a 386 or later");
-                EXPECT_EQ(row(2), kLineAfter);
-                EXPECT_EQ(o.cursor_row, 3);
-            }
+            // Nothing ran past the test: no script file, every vector as before.
+            Expect expect{
+                .exit_code = variant.exit_code, .files = {{"VORDAX.OUT", std::nullopt}}, .vectors_unchanged = true};
+            if (table[i].stdout_redirected)
+                expect.out = kRefusal;
+            else
+                expect.screen_rows = {{0, ""}, {1, "Requires a 386 or later"}, {2, kLineAfter}};
+            check_outcome({table[i], expect}, outcomes[i], "dosbox");
+            if (!table[i].stdout_redirected) EXPECT_EQ(outcomes[i].cursor_row, 3) << table[i].name;
         }
     }
 }
