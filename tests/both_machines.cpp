@@ -144,10 +144,4 @@ std::string report_bytes(const std::string& text) {
     return "\r\n" + text + " in module VORDAXIL at address ????:????\r\n";
 }
 
-std::string crlf_lines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    return text;
-}
-
 }  // namespace cases

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/case.h"
+#include "tests/dosbox/case_folder.h"
 
 namespace cases {
 
@@ -96,6 +97,5 @@ std::string usage_screen_bytes();
 std::string report_bytes(const std::string& text);
 
 // A batch file's text from lines, each ended by CR LF.
-std::string crlf_lines(const std::vector<std::string>& lines);
 
 }  // namespace cases

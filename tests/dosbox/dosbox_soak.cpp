@@ -28,6 +28,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using cases::crlf_lines;
 using cases::RuncaseRecord;
 
 std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
@@ -37,12 +38,6 @@ std::string format(const char* pattern, ...) {
     va_start(args, pattern);
     std::vsnprintf(text, sizeof text, pattern, args);
     va_end(args);
-    return text;
-}
-
-std::string crlf_lines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
     return text;
 }
 
