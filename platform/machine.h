@@ -181,8 +181,6 @@ DosResult dos_exec(FarPtr program, const ExecBlock* block);
 // 4Dh: AL the child's exit code, AH how it ended.
 uint16_t dos_child_result();
 
-// 4Ch AL=code. Never returns.
-[[noreturn]] void dos_terminate(uint8_t exit_code);
 // Interrupt 20h with CS at the PSP, for DOS 1. Never returns.
 [[noreturn]] void dos1_terminate();
 
@@ -199,6 +197,19 @@ inline constexpr SystemKind kSystemKind = SystemKind::windows;
 inline constexpr SystemKind kSystemKind = SystemKind::dos;
 #endif
 
+// An exit code as the system carries it: DOS's terminate takes a byte (AL), Windows' ExitProcess
+// and GetExitCodeProcess 32 bits.
+template <SystemKind> struct ExitCodeOf {
+    using type = uint8_t;
+};
+template <> struct ExitCodeOf<SystemKind::windows> {
+    using type = uint32_t;
+};
+using ExitCode = ExitCodeOf<kSystemKind>::type;
+
+// 4Ch AL=code (Windows: ExitProcess with all 32 bits). Never returns.
+[[noreturn]] void dos_terminate(ExitCode exit_code);
+
 // Windows only: defined by the Windows platform alone and called only where kSystemKind is
 // windows.
 
@@ -214,6 +225,13 @@ DosResult windows_create_unique_file(const char* prefix, const char* extension, 
 
 // 41h DS:DX=ASCIIZ: deletes a file.
 DosResult dos_delete(const char* name);
+
+// The exit code of the child the last dos_exec ended, all 32 bits as GetExitCodeProcess gives it.
+uint32_t windows_child_exit_code();
+
+// The UTF-16 units the text becomes where the platform hands text to Windows (names, the command
+// line: UTF-8, a byte that is not UTF-8 in the console's code page).
+uint16_t windows_text_units(const uint8_t* text, uint16_t length);
 
 // ---------------------------------------------------------------------------------------------
 // BIOS

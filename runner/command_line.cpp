@@ -39,7 +39,10 @@ void split_argument_text() {
     string_trim(run.section_tag, run.section_tag);
     string_trim_right(run.batch_file_name, run.batch_file_name);
     bool named_cmd = kRules.cmd_batch_files && string_find(run.batch_file_name, ".CMD") != 0;
-    if (string_find(run.batch_file_name, ".BAT") == 0 && !named_cmd) string_append_text(run.batch_file_name, ".BAT");
+    if (string_find(run.batch_file_name, ".BAT") == 0 && !named_cmd) {
+        string_append_text(run.batch_file_name, ".BAT");
+        if constexpr (kRules.cmd_batch_files) batch_extension_added = true;
+    }
 }
 
 }  // namespace

@@ -19,3 +19,7 @@ struct RunState {
 };
 
 extern RunState run_state;
+
+// Windows: the batch file name's ".BAT" was added, so it is looked for as a ".CMD" too. Kept
+// apart from RunState so that the DOS program, which never sets it, gives it no room.
+extern bool batch_extension_added;

@@ -4,6 +4,7 @@
 #include "platform/tool_state.h"
 #include "runner/normalised_line.h"
 #include "runner/run_state.h"
+#include "runner/script_file_extension.h"
 #include "services/files/text_channels.h"
 #include "services/files/temporary_file.h"
 #include "services/launch/launch.h"
@@ -33,9 +34,19 @@ void copy_script_lines() {
     string_clear(extraction.line.long_line);
 }
 
+// "NONE" in any case: on DOS the value is upper-cased already, on Windows it is as written.
+bool is_no_options(const StringValue& value) {
+    if constexpr (!kRules.header_values_as_written) return string_equal_text(value, kNoOptions);
+    constexpr uint16_t length = sizeof(kNoOptions) - 1;
+    if (value.length != length) return false;
+    for (uint16_t k = 0; k < length; ++k)
+        if (upper_byte(value.bytes[k]) != static_cast<uint8_t>(kNoOptions[k])) return false;
+    return true;
+}
+
 void form_command_text() {
     RunState& run = run_state;
-    if (string_equal_text(run.options_value, kNoOptions)) string_clear(run.options_value);
+    if (is_no_options(run.options_value)) string_clear(run.options_value);
     string_copy(run.command_text, run.interpreter_command);
     string_append_text(run.command_text, " ");
     string_append_value(run.command_text, run.options_value);
@@ -53,16 +64,17 @@ void form_command_text() {
 
 }  // namespace
 
-uint8_t extract_and_launch() {
+machine::ExitCode extract_and_launch() {
     if constexpr (kRules.own_script_file)
-        temporary_file_create(extraction.script_file_name);
+        temporary_file_create(extraction.script_file_name,
+                              script_file_extension(run_state.interpreter_command, run_state.options_value));
     else
         string_set_text(extraction.script_file_name, kScriptFileName);
     channel_open(extraction.script_file_name, kScriptChannel, kDefaultRecordLength, kOpenForWriting);
     copy_script_lines();
     channels_close_all();
     form_command_text();
-    uint8_t exit_code = launch(run_state.command_text);
+    machine::ExitCode exit_code = launch(run_state.command_text);
     temporary_file_remove();
     return exit_code;
 }

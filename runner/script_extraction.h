@@ -3,5 +3,7 @@
 
 #include <stdint.h>
 
+#include "platform/machine.h"
+
 // Returns the interpreter's exit code.
-uint8_t extract_and_launch();
+machine::ExitCode extract_and_launch();

@@ -5,6 +5,7 @@
 #include "runner/normalised_line.h"
 #include "runner/run_state.h"
 #include "services/files/text_channels.h"
+#include "services/startup/system_rules.h"
 #include "services/startup/termination.h"
 
 namespace {
@@ -32,12 +33,17 @@ void read_header_line() {
 
 // The text after the first "=" of the normalised header line; a line without one ends quietly.
 // Trimming and upper-casing leave the "=" where it is, so the value is the trimmed line's text
-// after it, upper-cased.
+// after it, upper-cased; on Windows, whose programs' options are case-sensitive, as written.
 void take_header_value(StringValue& value) {
     TrimmedLine t = trimmed(lookup.line);
     uint16_t equals = bytes_find(t.bytes, '=', t.length);
     if (equals == t.length) quiet_end();
-    set_upper_cased(value, t.bytes + equals + 1, static_cast<uint16_t>(t.length - equals - 1));
+    const uint8_t* text = t.bytes + equals + 1;
+    uint16_t length = static_cast<uint16_t>(t.length - equals - 1);
+    if constexpr (kRules.header_values_as_written)
+        string_set(value, text, length);
+    else
+        set_upper_cased(value, text, length);
 }
 
 }  // namespace

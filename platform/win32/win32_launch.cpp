@@ -18,6 +18,7 @@ constexpr uint8_t kTailLimit = 127;
 constexpr DWORD kEndedByBreak = 0xC000013A;  // STATUS_CONTROL_C_EXIT
 
 uint16_t child_result = 0;
+DWORD child_exit_code = 0;
 
 // The bytes of a far ASCIIZ string, at most `limit`.
 int far_string(machine::FarPtr from, char* bytes, int limit) {
@@ -119,9 +120,12 @@ DosResult dos_exec(FarPtr program, const ExecBlock* block) {
     CloseHandle(child.hProcess);
     // AH 0: a normal end; a child that Ctrl+C or Ctrl+Break ended is AH 1, as DOS tells it.
     child_result = code == kEndedByBreak ? 0x0100 : static_cast<uint16_t>(code & 0xFF);
+    child_exit_code = code;
     return {false, 0};
 }
 
 uint16_t dos_child_result() { return child_result; }
+
+uint32_t windows_child_exit_code() { return child_exit_code; }
 
 }  // namespace machine

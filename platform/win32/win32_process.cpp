@@ -155,7 +155,7 @@ ResizeResult dos_resize_block(uint16_t segment, uint16_t paragraphs) {
 // 0Dh: every write went to Windows at once, there is nothing to drop.
 void dos_disk_reset() {}
 
-[[noreturn]] void dos_terminate(uint8_t exit_code) { ExitProcess(exit_code); }
+[[noreturn]] void dos_terminate(ExitCode exit_code) { ExitProcess(exit_code); }
 
 // Never reached with the version fixed at 5.00; ends as DOS 1 would, without an exit code.
 [[noreturn]] void dos1_terminate() { ExitProcess(0); }

@@ -88,3 +88,20 @@ int wide_to_code_page(UINT code_page, const wchar_t* wide, int count, char* byte
 }
 
 }  // namespace win32
+
+namespace machine {
+
+// As text_to_wide converts: a well-formed UTF-8 sequence gives one unit, two above U+FFFF; any
+// other byte one, in the console's code page.
+uint16_t windows_text_units(const uint8_t* text, uint16_t length) {
+    uint32_t units = 0;
+    for (uint16_t i = 0; i < length;) {
+        uint32_t code;
+        int n = utf8_sequence(text + i, length - i, &code);
+        units += n != 0 && code >= 0x10000 ? 2 : 1;
+        i = static_cast<uint16_t>(i + (n != 0 ? n : 1));
+    }
+    return static_cast<uint16_t>(units);
+}
+
+}  // namespace machine

@@ -15,6 +15,8 @@ namespace {
 constexpr char kPathVariable[] = "PATH=";
 constexpr uint8_t kEntrySeparator = ';';
 constexpr uint8_t kAccessRead = 0x00;
+constexpr char kCmdExtension[] = ".CMD";
+constexpr uint16_t kExtensionLength = sizeof(kCmdExtension) - 1;
 
 // An entry of PATH, "\", the name: what is looked for, NUL-terminated.
 TOOL_STATE char candidate[files::kFullNameSize];
@@ -42,16 +44,26 @@ bool names_fit(uint16_t length) {
     return true;
 }
 
+// The candidate of `total` bytes, which ends in the ".BAT" that was added, as a ".CMD" instead.
+machine::DosResult open_as_cmd(uint16_t total) {
+    bytes_copy(candidate + total - kExtensionLength, kCmdExtension, kExtensionLength);
+    return machine::dos_open(candidate, kAccessRead);
+}
+
 }  // namespace
 
-SERVICE_ENTRY void find_along_path(StringValue& name) {
+SERVICE_ENTRY void find_along_path(StringValue& name, bool cmd_too) {
     NOTE_STEP();
     machine::FarPtr at = environment_find(kPathVariable, sizeof(kPathVariable) - 1);
-    if (at.segment == 0 || names_a_drive_or_folder(name)) return;
+    const bool search_path = at.segment != 0 && !names_a_drive_or_folder(name);
+    // A name that is looked for as a ".CMD" too is, where PATH is not searched, in its own folder.
+    bool own_folder_only = false;
+    if constexpr (kRules.cmd_batch_files) own_folder_only = cmd_too && !search_path;
+    if (!search_path && !own_folder_only) return;
     // The current folder comes first, as an empty entry before the value; an empty entry of the
     // value only looks there again, and finds nothing there again.
     uint16_t length = 0;
-    uint8_t ended_by = kEntrySeparator;
+    uint8_t ended_by = search_path ? kEntrySeparator : 0;
     for (;;) {
         if (names_fit(length)) {
             uint8_t last = length == 0 ? ':' : static_cast<uint8_t>(candidate[length - 1]);
@@ -61,6 +73,12 @@ SERVICE_ENTRY void find_along_path(StringValue& name) {
                 bytes_copy(candidate + length, name.bytes, name.length);
                 candidate[total] = 0;
                 machine::DosResult r = machine::dos_open(candidate, kAccessRead);
+                bool as_cmd = false;
+                if constexpr (kRules.cmd_batch_files) {
+                    // cmd's order in each folder: ".BAT", then ".CMD".
+                    as_cmd = cmd_too && r.failed && r.value == files::dos_error::file_not_found;
+                    if (as_cmd) r = open_as_cmd(total);
+                }
                 if (!r.failed) {
                     // The handle only served the look; its close is not checked.
                     machine::dos_close(r.value);
@@ -69,16 +87,27 @@ SERVICE_ENTRY void find_along_path(StringValue& name) {
                 }
                 // Only a name that is not there at all is searched for: a file in the current
                 // folder that cannot be opened is the open's to report.
-                if (length == 0 && r.value != files::dos_error::file_not_found) return;
+                if (length == 0 && r.value != files::dos_error::file_not_found) {
+                    if (as_cmd) string_set(name, reinterpret_cast<const uint8_t*>(candidate), total);
+                    return;
+                }
             }
         }
         if (ended_by == 0) return;
         // The next entry; bytes beyond the candidate's room only make it too long.
         length = 0;
+        bool quoted = false;
         for (;;) {
             ended_by = at.offset < kEnvironmentLimit ? machine::peek8(at) : 0;
             ++at.offset;
-            if (ended_by == 0 || ended_by == kEntrySeparator) break;
+            if (ended_by == 0 || (ended_by == kEntrySeparator && !quoted)) break;
+            if constexpr (kRules.quoted_path_entries) {
+                // The quotes are no part of the folder's name; a ";" between them is.
+                if (ended_by == '"') {
+                    quoted = !quoted;
+                    continue;
+                }
+            }
             if (length < files::kFullNameLimit) candidate[length++] = static_cast<char>(ended_by);
         }
     }

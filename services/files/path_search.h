@@ -9,4 +9,8 @@
 // and so is an entry that is too long, malformed or names a missing drive or folder: the search
 // reports nothing of its own. Found nowhere, or not searched, the name stays as it is, and the
 // open that follows reports as it would have. A critical error ends the search with its report.
-void find_along_path(StringValue& name);
+// On Windows (system_rules.h), with `cmd_too` (the name's ".BAT" was added), each folder is
+// looked in for the name as it is, then with ".CMD" in place of that ".BAT", as cmd finds a
+// batch file; so is the name's own folder when PATH is not searched. A PATH entry in double
+// quotes is taken without them.
+void find_along_path(StringValue& name, bool cmd_too = false);

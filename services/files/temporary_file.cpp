@@ -15,10 +15,10 @@ TOOL_STATE char made[files::kFullNameSize];
 
 }  // namespace
 
-void temporary_file_create(StringValue& name) {
+void temporary_file_create(StringValue& name, const char* extension) {
     if constexpr (kRules.own_script_file) {
-        machine::DosResult r = machine::windows_create_unique_file(kOwnScriptFilePrefix, kOwnScriptFileExtension, made,
-                                                                   files::kFullNameSize);
+        machine::DosResult r =
+            machine::windows_create_unique_file(kOwnScriptFilePrefix, extension, made, files::kFullNameSize);
         if (r.failed) {
             made[0] = 0;
             uint8_t number = files::error_for(files::kOpenForWritingErrors, r.value);
@@ -27,6 +27,7 @@ void temporary_file_create(StringValue& name) {
         string_set(name, reinterpret_cast<const uint8_t*>(made), static_cast<uint16_t>(text_length(made)));
     } else {
         static_cast<void>(name);
+        static_cast<void>(extension);
     }
 }
 

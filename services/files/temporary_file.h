@@ -4,9 +4,10 @@
 
 #include "services/strings/string_value.h"
 
-// Makes the file, empty, and sets `name` to its full name. A failure raises the error an open
-// for writing of that name would raise.
-void temporary_file_create(StringValue& name);
+// Makes the file, empty, with the extension given (".OUT", or the one its interpreter needs),
+// and sets `name` to its full name. A failure raises the error an open for writing of that name
+// would raise.
+void temporary_file_create(StringValue& name, const char* extension);
 
 // Deletes the file when one was made and is still there; afterwards there is none. A failed
 // delete is not reported: the run's work is done by then.

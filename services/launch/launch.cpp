@@ -6,6 +6,7 @@
 #include "platform/tool_state.h"
 #include "services/console/console.h"
 #include "services/errors/raise_error.h"
+#include "services/launch/command_form.h"
 #include "services/startup/environment.h"
 #include "services/startup/program_state.h"
 #include "services/startup/system_rules.h"
@@ -34,8 +35,8 @@ struct LaunchAreas {
 
 TOOL_STATE LaunchAreas areas;
 // Where a command text may pass the 127 bytes of a DOS command tail, the tail is a string value
-// laid out as one: a count byte (127 at most: the tail runs to its carriage return), "/C ", the
-// text and the carriage return.
+// laid out as one: a count byte (127 at most: the tail runs to its carriage return), "/C " and
+// the text (cmd.exe: "/S /C", the text in quotes), the carriage return.
 TOOL_STATE StringValue long_tail;
 
 machine::FarPtr near_far(const void* pointer) { return {machine::near_offset(pointer), machine::data_segment()}; }
@@ -55,11 +56,20 @@ void build_command_tail(const StringValue& text) {
     tail[text.length + 4] = 0x0D;
 }
 
+machine::FarPtr interpreter_path();
+
+// In the form the interpreter takes (command_form.h); a text longer than it takes is refused
+// here, before anything of the launch has happened.
 void build_long_tail(const StringValue& text) {
-    uint8_t count = static_cast<uint8_t>(text.length == 0 ? 0 : text.length + 3 > 0x7F ? 0x7F : text.length + 3);
+    const CommandForm& form = command_form_for(interpreter_path());
+    if (form.character_limit != 0 && machine::windows_text_units(text.bytes, text.length) > form.character_limit)
+        raise_error(error::illegal_function_call);
+    uint16_t length = static_cast<uint16_t>(text_length(form.before) + text.length + text_length(form.after));
+    uint8_t count = static_cast<uint8_t>(text.length == 0 ? 0 : length > 0x7F ? 0x7F : length);
     string_set(long_tail, &count, 1);
-    if (text.length != 0) string_append_text(long_tail, "/C ");
+    if (text.length != 0) string_append_text(long_tail, form.before);
     string_append_value(long_tail, text);
+    if (text.length != 0) string_append_text(long_tail, form.after);
     string_append_text(long_tail, "\r");
 }
 
@@ -125,7 +135,7 @@ void take_back_memory() {
 
 }  // namespace
 
-SERVICE_ENTRY uint8_t launch(const StringValue& command_text) {
+SERVICE_ENTRY machine::ExitCode launch(const StringValue& command_text) {
     NOTE_STEP();
     if (command_text.length > kRules.command_text_limit) raise_error(error::illegal_function_call);
     if constexpr (kRules.command_text_limit > kMaxCommandText)
@@ -150,5 +160,6 @@ SERVICE_ENTRY uint8_t launch(const StringValue& command_text) {
     if (started.failed)
         raise_error(started.value == machine::dos_error::not_enough_memory ? error::out_of_memory
                                                                            : error::illegal_function_call);
+    if constexpr (machine::kSystemKind == machine::SystemKind::windows) return machine::windows_child_exit_code();
     return static_cast<uint8_t>(machine::dos_child_result() & 0xFF);
 }

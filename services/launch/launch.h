@@ -6,7 +6,8 @@
 
 #include "services/strings/string_value.h"
 
-// Returns the interpreter's exit code once it has ended. Every failure is fatal: error 5 for a
-// command text over the system's limit (124 characters on DOS) or a refused start, error 7 for
-// too little memory.
-uint8_t launch(const StringValue& command_text);
+// Returns the interpreter's exit code once it has ended (a byte on DOS, 32 bits on Windows).
+// Every failure is fatal: error 5 for a command text over the system's limit (124 characters on
+// DOS) or the interpreter's (cmd.exe's 8,191 on Windows) or a refused start, error 7 for too
+// little memory.
+machine::ExitCode launch(const StringValue& command_text);

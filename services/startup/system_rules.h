@@ -5,10 +5,13 @@
 // command text has room for 124 characters in the 127 bytes of a child's command tail.
 // Windows: names are Windows paths, handed to Windows as they are (UTF-8, upper-cased as on
 // DOS: Windows' names are not case-sensitive); the argument text is the program's arguments as
-// Windows splits them; a batch file may be a ".CMD"; each run has a script file of its own in
-// the user's temporary folder, removed at every end; a command text may be as long as a string
-// value (and the string space) allows, and Windows itself refuses a command line beyond its own
-// limit.
+// Windows splits them; a batch file may be a ".CMD", and is looked for as cmd finds one (".BAT",
+// then ".CMD"; PATH entries in quotes); each run has a script file of its own in the user's
+// temporary folder, with the extension its interpreter needs, removed at every end; the
+// interpreter command and the options keep their case (Windows programs' options are
+// case-sensitive); a command text may be as long as a string value (and the string space)
+// allows, cmd.exe gets it in the form that keeps its quotes and within its own limit, and
+// Windows itself refuses a command line beyond its own limit; an exit code has 32 bits.
 #pragma once
 
 #include <stdint.h>
@@ -20,15 +23,18 @@ struct SystemRules {
     bool dos_names;               // full names by DOS's rules
     uint16_t full_name_limit;     // bytes of a full name, without the closing NUL
     bool system_argument_text;    // the arguments from the system, not the command tail
-    bool cmd_batch_files;         // a name holding ".CMD" gets no ".BAT"
+    bool cmd_batch_files;         // a name holding ".CMD" gets no ".BAT", and one given with
+                                  // neither is looked for as ".BAT", then as ".CMD"
+    bool quoted_path_entries;     // a PATH entry may stand in double quotes (";" inside them too)
     bool own_script_file;         // a script file of each run's own
+    bool header_values_as_written;  // the interpreter command and options not upper-cased
     uint16_t command_text_limit;  // characters
 };
 
 inline constexpr SystemRules kSystemRuleSets[] = {
-    /* dos */ {true, 129, false, false, false, 124},
+    /* dos */ {true, 129, false, false, false, false, false, 124},
     // A Windows path of up to 260 UTF-16 units takes at most three UTF-8 bytes for each.
-    /* windows */ {false, 1023, true, true, true, kMaxStringLength},
+    /* windows */ {false, 1023, true, true, true, true, true, kMaxStringLength},
 };
 
 inline constexpr const SystemRules& kRules = kSystemRuleSets[static_cast<uint8_t>(machine::kSystemKind)];
@@ -36,3 +42,47 @@ inline constexpr const SystemRules& kRules = kSystemRuleSets[static_cast<uint8_t
 // The script file of a run on a system where each run has its own: its name and extension.
 inline constexpr char kOwnScriptFilePrefix[] = "VDX";
 inline constexpr char kOwnScriptFileExtension[] = ".OUT";
+
+// The script file's extension where it depends on the interpreter (each run's own script file):
+// a row fits when the interpreter command's program name (its first word without quotes, folder
+// and ".EXE") is `program` and, where a row names one, `engine_option` stands in the command or
+// the options; both compared in any case. The first row that fits gives the extension; with none,
+// it is kOwnScriptFileExtension. PowerShell's -File takes only a .ps1 file, cmd runs only .bat
+// and .cmd files as batch scripts, and the script hosts choose their engine by the extension
+// unless //E: names one.
+struct ScriptExtensionRule {
+    const char* program;
+    const char* engine_option;  // null: the program name alone decides
+    const char* extension;
+};
+
+// clang-format off
+inline constexpr ScriptExtensionRule kScriptExtensionRules[] = {
+    {"POWERSHELL", nullptr,          ".PS1"},
+    {"PWSH",       nullptr,          ".PS1"},
+    {"CMD",        nullptr,          ".CMD"},
+    {"CSCRIPT",    "//E:JSCRIPT",    ".JS"},
+    {"CSCRIPT",    "//E:JAVASCRIPT", ".JS"},
+    {"CSCRIPT",    "//E:VBSCRIPT",   ".VBS"},
+    {"WSCRIPT",    "//E:JSCRIPT",    ".JS"},
+    {"WSCRIPT",    "//E:JAVASCRIPT", ".JS"},
+    {"WSCRIPT",    "//E:VBSCRIPT",   ".VBS"},
+};
+// clang-format on
+inline constexpr char kProgramFileExtension[] = ".EXE";  // taken off the program name
+
+// How the command tail hands the command text to the interpreter COMSPEC names, where a command
+// text may be longer than DOS's: the text between `before` and `after`, and the most characters
+// (UTF-16 units) the interpreter takes (0: only the system's own limit). cmd.exe strips the first
+// and the last quote of a "/C" text that holds more than two, which breaks a quoted program
+// beside a quoted script file name; after "/S /C" it strips exactly the outer pair. It takes at
+// most 8,191 characters and runs nothing beyond that.
+struct CommandForm {
+    const char* before;
+    const char* after;
+    uint16_t character_limit;
+};
+
+inline constexpr char kCmdFileName[] = "CMD.EXE";  // COMSPEC's file name, any case
+inline constexpr CommandForm kCmdForm = {"/S /C \"", "\"", 8191};
+inline constexpr CommandForm kPlainForm = {"/C ", "", 0};

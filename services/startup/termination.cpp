@@ -12,7 +12,7 @@
 
 namespace {
 
-[[noreturn]] void give_back_and_terminate(uint8_t exit_code) {
+[[noreturn]] void give_back_and_terminate(machine::ExitCode exit_code) {
     temporary_file_remove();
     console_restore();
     give_back_at_end();
@@ -21,7 +21,7 @@ namespace {
 
 }  // namespace
 
-void end_program(uint8_t exit_code) {
+void end_program(machine::ExitCode exit_code) {
     channels_close_all_at_end();
     give_back_and_terminate(exit_code);
 }

@@ -3,9 +3,11 @@
 
 #include <stdint.h>
 
+#include "platform/machine.h"
+
 // The normal end: close all, the console put back, the vectors and Ctrl-Break state given back,
-// then DOS's terminate with the exit code.
-[[noreturn]] void end_program(uint8_t exit_code);
+// then DOS's terminate with the exit code (a byte on DOS, 32 bits on Windows).
+[[noreturn]] void end_program(machine::ExitCode exit_code);
 
 // The end after a full-form report: as the normal end, with the key wait after close all when
 // standard input and standard output are both the console.

@@ -2,15 +2,18 @@
 // environment of the case, which a start from a Unix shell cannot give (Wine rebuilds a command
 // line from separate arguments, and the prefix's registry overrides variables such as ComSpec).
 //
-//   RUNCASE <case file> <VORDAXIL.EXE>      (Windows paths)
+//   RUNCASE <case file> <VORDAXIL.EXE> [<exit code file>]      (Windows paths)
 //
 // Case file, little-endian: u16 tail length, the tail bytes, then environment entries, each
 // NUL-terminated: "NAME=value" sets NAME (Windows names are case-insensitive), "NAME" alone
 // removes it. Text is UTF-8, or the OEM code page where it is not UTF-8. RUNCASE ends with the
-// tool's exit code; 254 when it cannot start it.
+// tool's exit code; 254 when it cannot start it. The exit code file, when named, gets the
+// tool's exit code in all its 32 bits (which a Unix parent sees only modulo 256), in decimal,
+// signed as cmd's %ERRORLEVEL% shows it.
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -95,5 +98,14 @@ int main() {
     WaitForSingleObject(tool.hProcess, INFINITE);
     DWORD code = 254;
     GetExitCodeProcess(tool.hProcess, &code);
+    if (argc > 3) {
+        HANDLE rc = CreateFileW(argv[3], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        if (rc == INVALID_HANDLE_VALUE) return 254;
+        std::string text = std::to_string(static_cast<int32_t>(code));
+        DWORD written = 0;
+        WriteFile(rc, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        CloseHandle(rc);
+        if (written != text.size()) return 254;
+    }
     return static_cast<int>(code);
 }

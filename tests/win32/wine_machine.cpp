@@ -7,7 +7,8 @@
 //             (so Wine sees it as up to date), dosdevices\z: to the host root, dosdevices\c:
 //             pointed at the folder of the case that runs;
 //   C<n>\     case n's drive C:, with the link "windows" to the shared prefix's Windows folder;
-//   CASE<n>.IN, .OUT, .KEY   RUNCASE's input, standard output, standard input.
+//   CASE<n>.IN, .OUT, .KEY   RUNCASE's input, standard output, standard input;
+//   CASE<n>.RC                the tool's exit code in all its 32 bits, as RUNCASE got it.
 // Cases run one after another in the private prefix; its wineserver is ended with the table.
 //
 // A read-only file is made immutable on the host (chattr +i) when Wine runs as root, who is not
@@ -243,6 +244,7 @@ std::vector<Outcome> run_on_wine(const std::vector<Case>& table, const WineOptio
         fs::path in = folder / ("CASE" + number + ".IN");
         fs::path out = folder / ("CASE" + number + ".OUT");
         fs::path keys = folder / ("CASE" + number + ".KEY");
+        fs::path rc = folder / ("CASE" + number + ".RC");
         write_bytes(in, case_input(c));
         write_bytes(keys, c.stdin_redirected ? c.keys : "");
         fs::remove(prefix / "dosdevices" / "c:", error);
@@ -254,7 +256,8 @@ std::vector<Outcome> run_on_wine(const std::vector<Case>& table, const WineOptio
         std::string command = "cd " + shell_quoted(cwd.string()) + " && " + env + "timeout -k 5 " +
                               std::to_string(options.time_limit_seconds) + " " + shell_quoted(options.wine) + " " +
                               shell_quoted(options.runcase) + " " + shell_quoted(windows_path(in.string())) + " " +
-                              shell_quoted(exe) + " > " + shell_quoted(out.string()) + " < " +
+                              shell_quoted(exe) + " " + shell_quoted(windows_path(rc.string())) + " > " +
+                              shell_quoted(out.string()) + " < " +
                               shell_quoted(c.stdin_redirected ? keys.string() : "/dev/null") + " 2>/dev/null";
         int status = std::system(command.c_str());
         int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -266,7 +269,13 @@ std::vector<Outcome> run_on_wine(const std::vector<Case>& table, const WineOptio
             outcome.machine_error = "RUNCASE could not start the tool";
             continue;
         }
-        outcome.exit_code = code;
+        // Wine hands a Unix parent only the low byte; RUNCASE kept all of it.
+        std::optional<std::string> full = read_bytes(rc);
+        if (!full || full->empty()) {
+            outcome.machine_error = "RUNCASE recorded no exit code";
+            continue;
+        }
+        outcome.exit_code = std::stoi(*full);
         outcome.out = read_bytes(out).value_or("");
         bool child_laid = false;
         for (const File& file : c.files) child_laid = child_laid || file.path == kChildName;
