@@ -199,10 +199,12 @@ inline constexpr SystemKind kSystemKind = SystemKind::dos;
 
 // An exit code as the system carries it: DOS's terminate takes a byte (AL), Windows' ExitProcess
 // and GetExitCodeProcess 32 bits.
-template <SystemKind> struct ExitCodeOf {
+template <SystemKind>
+struct ExitCodeOf {
     using type = uint8_t;
 };
-template <> struct ExitCodeOf<SystemKind::windows> {
+template <>
+struct ExitCodeOf<SystemKind::windows> {
     using type = uint32_t;
 };
 using ExitCode = ExitCodeOf<kSystemKind>::type;

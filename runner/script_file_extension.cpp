@@ -38,7 +38,8 @@ Span program_name(const StringValue& command) {
         if (byte == '\\' || byte == '/' || byte == ':') start = static_cast<uint16_t>(end + 1);
     }
     constexpr uint16_t exe_length = sizeof(kProgramFileExtension) - 1;
-    if (end - start >= exe_length && equal_in_any_case(command.bytes + end - exe_length, kProgramFileExtension, exe_length))
+    if (end - start >= exe_length &&
+        equal_in_any_case(command.bytes + end - exe_length, kProgramFileExtension, exe_length))
         end = static_cast<uint16_t>(end - exe_length);
     return {command.bytes + start, static_cast<uint16_t>(end - start)};
 }

@@ -20,15 +20,15 @@
 #include "services/strings/string_value.h"
 
 struct SystemRules {
-    bool dos_names;               // full names by DOS's rules
-    uint16_t full_name_limit;     // bytes of a full name, without the closing NUL
-    bool system_argument_text;    // the arguments from the system, not the command tail
-    bool cmd_batch_files;         // a name holding ".CMD" gets no ".BAT", and one given with
-                                  // neither is looked for as ".BAT", then as ".CMD"
-    bool quoted_path_entries;     // a PATH entry may stand in double quotes (";" inside them too)
-    bool own_script_file;         // a script file of each run's own
+    bool dos_names;                 // full names by DOS's rules
+    uint16_t full_name_limit;       // bytes of a full name, without the closing NUL
+    bool system_argument_text;      // the arguments from the system, not the command tail
+    bool cmd_batch_files;           // a name holding ".CMD" gets no ".BAT", and one given with
+                                    // neither is looked for as ".BAT", then as ".CMD"
+    bool quoted_path_entries;       // a PATH entry may stand in double quotes (";" inside them too)
+    bool own_script_file;           // a script file of each run's own
     bool header_values_as_written;  // the interpreter command and options not upper-cased
-    uint16_t command_text_limit;  // characters
+    uint16_t command_text_limit;    // characters
 };
 
 inline constexpr SystemRules kSystemRuleSets[] = {

@@ -2,7 +2,10 @@
 // them, the script file of each run's own in the temporary folder (C:\TEMP in every case), and
 // the command text up to Windows' own limit. The stand-in interpreter CHILD.EXE stands as
 // COMSPEC: it records the command tail it received and the bytes of the script file that tail
-// names.
+// names. The scripts Windows users write run through Wine's own cmd.exe as COMSPEC, with
+// CHILD.EXE as the section's interpreter under the names of the interpreters (SHOWARGS.EXE,
+// POWERSHELL.EXE, CSCRIPT.EXE, a CMD.EXE of its own ...): every exit code, quoted paths, the
+// script file's extension, case kept, cmd's limit, batch files found as cmd finds them.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -19,20 +22,24 @@ namespace {
 const std::string kChild = "COMSPEC=C:\\CHILD.COM";
 const std::string kUniquePart = "[0-9A-F]{10}";                                // as a pattern
 const std::string kScriptPath = "C:\\\\TEMP\\\\VDX" + kUniquePart + "\\.OUT";  // as a pattern
+const std::string kScriptStem = "C:\\\\TEMP\\\\VDX" + kUniquePart;             // as a pattern
 
 // One run and what the user sees. In `command`, "@" stands for the script file's full name in
-// C:\TEMP, "%" for the unique part of a script file's name, "*" for any text.
+// C:\TEMP, "$" for the same without its extension, "%" for the unique part of a script file's
+// name, "*" for any text.
 struct WindowsRow {
     Case run;
     int exit_code = 0;
     std::string out;
     std::optional<std::string> command;  // none: no child was started
     std::string script;                  // the script file's bytes, as the child read them
+    bool through_cmd = false;            // COMSPEC is cmd.exe: `command` is the interpreter's
+                                         // own command line, not COMSPEC's tail "/C ..."
 };
 
-// A script file of a run, in whatever folder: VDX, the unique part, .OUT.
+// A script file of a run, in whatever folder: VDX, the unique part, an extension of the table.
 bool is_script_file(const std::string& path) {
-    static const std::regex script("(.*\\\\)?VDX" + kUniquePart + "\\.OUT");
+    static const std::regex script("(.*\\\\)?VDX" + kUniquePart + "\\.(OUT|PS1|CMD|JS|VBS)");
     return std::regex_match(path, script);
 }
 
@@ -50,6 +57,7 @@ std::regex command_pattern(const std::string& command) {
     std::string pattern;
     for (char c : command)
         pattern += c == '@'   ? kScriptPath
+                   : c == '$' ? kScriptStem
                    : c == '%' ? kUniquePart
                    : c == '*' ? std::string(".*")
                               : regex_quoted(std::string(1, c));
@@ -96,8 +104,9 @@ void check_windows_row(const WindowsRow& row, const Outcome& outcome, const std:
     std::string text = tail.substr(1, tail.size() - 2);
     EXPECT_EQ(static_cast<uint8_t>(tail[0]), text.size() < 127 ? text.size() : 127) << "count byte";
     EXPECT_EQ(tail.back(), '\r');
-    EXPECT_TRUE(std::regex_match(text, command_pattern("/C " + *row.command)))
-        << "the command text\n  expected: /C " << shown(*row.command) << "\n  actual:   " << shown(text);
+    const std::string command = (row.through_cmd ? "" : "/C ") + *row.command;
+    EXPECT_TRUE(std::regex_match(text, command_pattern(command)))
+        << "the command text\n  expected: " << shown(command) << "\n  actual:   " << shown(text);
     EXPECT_EQ(records[0].script.value_or("(no script file)"), row.script) << "the script file's bytes";
 }
 
@@ -278,6 +287,180 @@ std::vector<WindowsRow> limit_rows() {
     return rows;
 }
 
+// --- the scripts Windows users write, through Wine's cmd.exe ------------------------------------
+
+// CHILD.EXE under an interpreter's name: it records the command line it got after its name and
+// reads the script file its last argument names.
+File stand_in(const std::string& path) {
+    static const std::string child = read_bytes(default_wine_options().child).value_or("");
+    return {path, child};
+}
+
+// RUN.BAT's section [S] run through COMSPEC, Wine's own cmd.exe; `command` is what the stand-in
+// at `program` (none: a real program of Wine's) receives after its own name.
+WindowsRow script_job(const std::string& name, const std::string& program, const std::string& interpreter,
+                      const std::string& options, const std::optional<std::string>& command) {
+    WindowsRow row;
+    row.run.name = name;
+    row.run.machines = on_wine;
+    row.run.tail = " RUN[S]";
+    row.run.files = {{"RUN.BAT", crlf_lines({"@echo off", "goto :eof", "[S]", "INTERPRETER=" + interpreter,
+                                             "OPTIONS=" + options, "a script line", "[ENDSCRIPT]"})}};
+    if (!program.empty()) row.run.files.push_back(stand_in(program));
+    row.command = command;
+    row.script = "a script line\r\n";
+    row.through_cmd = true;
+    return row;
+}
+
+// The child's exit code in all its 32 bits is the tool's: cmd itself as the interpreter.
+std::vector<WindowsRow> exit_code_rows() {
+    std::vector<WindowsRow> rows;
+    for (int code : {256, 1000, -1, 3}) {
+        std::string n = std::to_string(code);
+        rows.push_back(script_job("cmd /c exit " + n, "", "cmd", "/c exit " + n, std::nullopt));
+        rows.back().exit_code = code;
+    }
+    // The script file is a .CMD, so that cmd runs it as a batch script.
+    WindowsRow script = script_job("a script that ends with exit 256", "", "cmd", "/c", std::nullopt);
+    script.run.files[0].bytes = crlf_lines({"[S]", "I=cmd", "O=/c", "@echo off", "echo before", "exit 256"});
+    script.exit_code = 256;
+    script.out = "before\r\n";
+    rows.push_back(script);
+    return rows;
+}
+
+// A quoted interpreter path with a blank, quotes in the options, a temporary folder with a
+// blank and letters beyond ASCII, the batch file in such a folder too: cmd gets the whole text.
+// The child sees its command line in the OEM code page ("*" for those letters).
+std::vector<WindowsRow> quoting_rows() {
+    const std::string size_word = "Gr\u00F6\u00DFe";  // in UTF-8
+    const std::string folder = "My Scripts\\" + size_word;
+    const std::string temporary = "My Temp " + size_word;
+    const std::string program = "\"C:\\Program Files\\Show Args\\SHOWARGS.EXE\"";
+    const std::string shown_path = "\"C:\\My Temp Gr*e\\VDX%.OUT\"";
+    std::vector<WindowsRow> rows = {
+        script_job("a quoted interpreter path with a blank", "Program Files\\Show Args\\SHOWARGS.EXE", program, "/x",
+                   "/x " + shown_path),
+        script_job("quotes in the options too", "Program Files\\Show Args\\SHOWARGS.EXE", program, "-m \"a b\" \"c\"",
+                   "-m \"a b\" \"c\" " + shown_path),
+    };
+    for (WindowsRow& row : rows) {
+        row.run.env = {"TMP=C:\\" + temporary};
+        row.run.dirs = {temporary};
+        row.run.files[0].path = folder + "\\RUN.BAT";
+        row.run.tail = " \"C:\\" + folder + "\\RUN\"[S]";
+    }
+    return rows;
+}
+
+// The script file's extension for its interpreter: every row of the table, and names that only
+// look like one.
+std::vector<WindowsRow> extension_rows() {
+    // clang-format off
+    std::vector<WindowsRow> rows = {
+        script_job("POWERSHELL: .PS1", "Tools\\POWERSHELL.EXE", "C:\\Tools\\POWERSHELL.EXE -NoProfile -ExecutionPolicy Bypass",
+                   "-File", "-NoProfile -ExecutionPolicy Bypass -File $.PS1"),
+        script_job("powershell along PATH, in lower case: .PS1", "Tools\\POWERSHELL.EXE", "powershell -NoProfile", "-File",
+                   "-NoProfile -File $.PS1"),
+        script_job("PWSH in quotes: .PS1", "Tools\\PWSH.EXE", "\"C:\\Tools\\PWSH.EXE\"", "-f", "-f $.PS1"),
+        script_job("a CMD of its own: .CMD", "Tools\\CMD.EXE", "C:\\Tools\\cmd.exe /d", "/c", "/d /c $.CMD"),
+        script_job("CSCRIPT //E:JScript in the options: .JS", "Tools\\CSCRIPT.EXE", "C:\\Tools\\CSCRIPT.EXE //NoLogo",
+                   "//E:JScript", "//NoLogo //E:JScript $.JS"),
+        script_job("CSCRIPT //E:javascript in the command: .JS", "Tools\\CSCRIPT.EXE", "C:\\Tools\\cscript //E:javascript",
+                   "NONE", "//E:javascript  $.JS"),
+        script_job("CSCRIPT //e:vbscript: .VBS", "Tools\\CSCRIPT.EXE", "C:\\Tools\\CSCRIPT.EXE", "//e:vbscript",
+                   "//e:vbscript $.VBS"),
+        script_job("WSCRIPT //E:JScript: .JS", "Tools\\WSCRIPT.EXE", "C:\\Tools\\WSCRIPT.EXE", "//E:JScript",
+                   "//E:JScript $.JS"),
+        script_job("WSCRIPT //E:VBScript: .VBS", "Tools\\WSCRIPT.EXE", "C:\\Tools\\WSCRIPT.EXE", "//E:VBScript",
+                   "//E:VBScript $.VBS"),
+        script_job("CSCRIPT without //E: .OUT", "Tools\\CSCRIPT.EXE", "C:\\Tools\\CSCRIPT.EXE", "//NoLogo",
+                   "//NoLogo $.OUT"),
+        script_job("another program: .OUT", "Tools\\SHOWARGS.EXE", "C:\\Tools\\SHOWARGS.EXE", "/x", "/x $.OUT"),
+        script_job("a name that begins like one: .OUT", "Tools\\CMDX.EXE", "C:\\Tools\\CMDX.EXE", "/c", "/c $.OUT"),
+        script_job("a folder named like one: .OUT", "CMD\\TOOL.EXE", "C:\\CMD\\TOOL.EXE", "/c", "/c $.OUT"),
+    };
+    // clang-format on
+    rows[1].run.env = {"PATH=C:\\Tools"};
+    return rows;
+}
+
+// Case kept: the interpreter command and the options as written; NONE in any case is none.
+std::vector<WindowsRow> case_rows() {
+    return {
+        script_job("lower-case options and quoted code arrive unchanged", "Tools\\SHOWARGS.EXE",
+                   "C:\\Tools\\SHOWARGS.EXE -x", "-c \"print('hello')\"", "-x -c \"print('hello')\" @"),
+        script_job("none in lower case is no options", "Tools\\SHOWARGS.EXE", "C:\\Tools\\SHOWARGS.EXE", "none", " @"),
+    };
+}
+
+// cmd's limit of 8,191 characters for the text it runs, counted as Windows counts them: the
+// interpreter command, a blank, the options, a blank and the script file's name (25 here).
+std::vector<WindowsRow> cmd_limit_rows() {
+    const std::string program = "C:\\Tools\\SHOWARGS.EXE";
+    std::vector<WindowsRow> rows;
+    auto row_of = [&](std::string name, size_t characters, const std::string& letter, size_t letters) {
+        size_t fixed = program.size() + 1 + 1 + 25 + 3;  // "/E0" first
+        std::string options = "/E0";
+        for (size_t k = 0; k < letters; ++k) options += letter;
+        options += std::string(characters - fixed - letters, 'x');
+        // The child sees the letters beyond ASCII in the OEM code page ("*").
+        std::string shown = letters == 0 ? options : "/E0*" + options.substr(3 + letters * letter.size());
+        WindowsRow row = script_job(std::move(name), "Tools\\SHOWARGS.EXE", program, options, shown + " @");
+        if (characters > 8191) {
+            row.exit_code = 5;
+            row.out = report_bytes("Illegal function call");
+            row.command.reset();
+        }
+        rows.push_back(row);
+    };
+    row_of("8,191 characters run", 8191, "x", 0);
+    row_of("8,192 characters are refused before anything runs", 8192, "x", 0);
+    row_of("8,191 characters in 8,291 bytes run", 8191, "\xC3\xA9", 100);
+    return rows;
+}
+
+// Batch files found as cmd finds them: .BAT, then .CMD, in each folder in turn; PATH entries in
+// quotes. The script of the file found names it.
+std::vector<WindowsRow> cmd_name_rows() {
+    auto batch = [](const std::string& path) {
+        return File{path, crlf_lines({"[S]", "I=C:\\Tools\\SHOWARGS.EXE", "O=/x", path})};
+    };
+    auto job = [&](std::string name, std::string tail, std::vector<File> files, std::string found) {
+        WindowsRow row = script_job(std::move(name), "Tools\\SHOWARGS.EXE", "", "", "/x @");
+        row.run.tail = std::move(tail);
+        row.run.files = {row.run.files[1]};
+        for (File& file : files) row.run.files.push_back(file);
+        row.run.dirs = {"WORK"};
+        row.run.current_dir = "WORK";
+        row.script = found + "\r\n";
+        return row;
+    };
+    // clang-format off
+    std::vector<WindowsRow> rows = {
+        job("%0 of a .CMD started by name", " hellocmd[S]", {batch("WORK\\HELLOCMD.CMD")}, "WORK\\HELLOCMD.CMD"),
+        job(".BAT before .CMD in one folder", " both[S]", {batch("WORK\\BOTH.CMD"), batch("WORK\\BOTH.BAT")},
+            "WORK\\BOTH.BAT"),
+        job("a .CMD of the current folder before a .BAT along PATH", " x[S]",
+            {batch("WORK\\X.CMD"), batch("Tools2\\X.BAT")}, "WORK\\X.CMD"),
+        job("through a quoted PATH entry", " hellocmd[S]", {batch("My Scripts\\HELLOCMD.CMD")},
+            "My Scripts\\HELLOCMD.CMD"),
+        job("a quoted PATH entry holding a ;", " x[S]", {batch("A;B\\X.BAT")}, "A;B\\X.BAT"),
+        job("a name with its folder is tried as .CMD too", " \"C:\\My Scripts\\hellocmd\"[S]",
+            {batch("My Scripts\\HELLOCMD.CMD")}, "My Scripts\\HELLOCMD.CMD"),
+        job("a name given as .BAT is not tried as .CMD", " x.bat[S]", {batch("WORK\\X.CMD")}, ""),
+    };
+    // clang-format on
+    rows[2].run.env = {"PATH=C:\\Tools2"};
+    rows[3].run.env = {"PATH=C:\\Nowhere;\"C:\\My Scripts\";C:\\Other"};
+    rows[4].run.env = {"PATH=\"C:\\A;B\""};
+    rows[6].exit_code = 53;
+    rows[6].out = report_bytes("File not found");
+    rows[6].command.reset();
+    return rows;
+}
+
 // A standard user may make folders in the root of C: but no files. Drive C:'s root is made
 // unwritable once the case is laid; the user's temporary folder stays writable. cmd.exe (Wine's
 // own COMSPEC) types the script.
@@ -335,6 +518,14 @@ TEST(WindowsRules, SplitAndLines) { check_rows_on(kWine, split_and_line_rows(), 
 TEST(WindowsRules, PathSearch) { check_rows_on(kWine, path_rows(), check_windows_row); }
 TEST(WindowsRules, EndsAndReports) { check_rows_on(kWine, end_rows(), check_windows_row); }
 TEST(WindowsRules, CommandTextLimit) { check_rows_on(kWine, limit_rows(), check_windows_row); }
+
+// One table through Wine's cmd.exe, the scripts Windows users write.
+TEST(WindowsScripts, ThroughCmd) {
+    std::vector<WindowsRow> rows;
+    for (auto part : {exit_code_rows, quoting_rows, extension_rows, case_rows, cmd_limit_rows, cmd_name_rows})
+        for (WindowsRow& row : part()) rows.push_back(std::move(row));
+    check_rows_on(kWine, rows, check_windows_row);
+}
 
 }  // namespace
 }  // namespace cases
