@@ -519,6 +519,42 @@ TEST(WindowsRules, PathSearch) { check_rows_on(kWine, path_rows(), check_windows
 TEST(WindowsRules, EndsAndReports) { check_rows_on(kWine, end_rows(), check_windows_row); }
 TEST(WindowsRules, CommandTextLimit) { check_rows_on(kWine, limit_rows(), check_windows_row); }
 
+// Batch files that cmd itself runs, calling VORDAXIL from a folder of PATH: a .CMD started by its
+// name through a quoted PATH entry names itself with %0, and inside CALL :label (where %0 is the
+// label) with "%~f0". RUNCASE starts cmd.exe here in place of the tool.
+TEST(WindowsScripts, ACmdFileThatRunsItsOwnSection) {
+    WineOptions options = default_wine_options();
+    std::string why;
+    if (!wine_available(&why, options)) GTEST_SKIP() << why;
+    const std::string tool = read_bytes(options.exe).value_or("");
+    options.exe = options.prefix + "/drive_c/windows/system32/cmd.exe";
+    Case run{.name = "JOB.CMD", .machines = on_wine, .tail = " /C job"};
+    run.files = {{"Tools\\VORDAXIL.EXE", tool},
+                 stand_in("Tools\\SHOWARGS.EXE"),
+                 {"My Scripts\\JOB.CMD",
+                  crlf_lines({"@echo off", "VORDAXIL %0[S]", "echo first %ERRORLEVEL%", "call :again", "goto :eof",
+                              ":again", "VORDAXIL \"%~f0\"[s]", "echo again %ERRORLEVEL%", "goto :eof", "[S]",
+                              "INTERPRETER=C:\\Tools\\SHOWARGS.EXE", "OPTIONS=/E7", "a script line", "[ENDSCRIPT]"})}};
+    run.env = {"PATH=C:\\Tools;\"C:\\My Scripts\";C:\\windows\\system32"};
+    run.dirs = {"WORK"};
+    run.current_dir = "WORK";
+    std::vector<Outcome> outcomes = run_on_wine({run}, options);
+    ASSERT_EQ(outcomes.size(), 1u);
+    const Outcome& outcome = outcomes[0];
+    ASSERT_EQ(outcome.machine_error, "");
+    EXPECT_EQ(outcome.out, "first 7\r\nagain 7\r\n");
+    auto log = outcome.files.find("CHILD.LOG");
+    ASSERT_NE(log, outcome.files.end());
+    auto records = read_child_log(log->second);
+    ASSERT_TRUE(records && records->size() == 2) << "two runs of the section";
+    for (const ChildRecord& record : *records) {
+        EXPECT_EQ(record.script.value_or(""), "a script line\r\n");
+        EXPECT_TRUE(std::regex_match(record.tail.substr(1, record.tail.size() - 2), command_pattern("/E7 @")))
+            << record.tail;
+    }
+    for (const auto& [path, bytes] : outcome.files) EXPECT_FALSE(is_script_file(path)) << path;
+}
+
 // One table through Wine's cmd.exe, the scripts Windows users write.
 TEST(WindowsScripts, ThroughCmd) {
     std::vector<WindowsRow> rows;
