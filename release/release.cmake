@@ -3,10 +3,10 @@
 #     APPINFO/VORDAXIL.LSM, BIN/VORDAXIL.EXE, DOC/VORDAXIL/VORDAXIL.TXT, SAMPLE.BAT and
 #     LICENSE.TXT, SOURCE/VORDAXIL/SOURCES.ZIP (the tracked files, long names and all, as the
 #     tree holds them);
-# - ${CMAKE_BINARY_DIR}/VORDAXILW.ZIP, for Windows, with the Windows program, the same help text
-#   and the licence, when the Windows program's target exists.
+# - ${CMAKE_BINARY_DIR}/VORDAXILW.ZIP, for Windows, with the Windows program, its own help text
+#   VORDAXIL.TXT (from VORDAXILW.TXT.in) and the licence, when the Windows program's target exists.
 # The version and the home page are the project's (CMakeLists.txt; the usage screen shows the same
-# page); the help text and the LSM are made from the templates beside this file at build time, so
+# page); the help texts and the LSM are made from the templates beside this file at build time, so
 # the date is the build's (UTC; SOURCE_DATE_EPOCH when set, for reproducible packages) unless
 # VORDAXIL_RELEASE_DATE fixes it.
 

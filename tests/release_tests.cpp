@@ -283,17 +283,53 @@ TEST_F(ReleasePackage, PackagedProgramRunsTheSampleSectionsInDosbox) {
     EXPECT_EQ(file("VORDAX.OUT"), greeting);
 }
 
-TEST(WindowsPackage, HoldsTheWindowsProgramAndTheDosHelpText) {
-    std::string win_zip = package_path("VORDAXIL_RELEASE_WIN_ZIP", kWinZip);
-    std::string dos_zip = package_path("VORDAXIL_RELEASE_ZIP", kDosZip);
-    if (win_zip.empty() || !fs::exists(win_zip)) GTEST_SKIP() << "no Windows package";
-    if (!have_program("unzip")) GTEST_SKIP() << "unzip is not installed";
+class WindowsPackage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        win_zip = package_path("VORDAXIL_RELEASE_WIN_ZIP", kWinZip);
+        dos_zip = package_path("VORDAXIL_RELEASE_ZIP", kDosZip);
+        if (win_zip.empty() || !fs::exists(win_zip)) GTEST_SKIP() << "no Windows package";
+        if (!have_program("unzip")) GTEST_SKIP() << "unzip is not installed";
+    }
+    std::string win_zip, dos_zip;
+};
+
+TEST_F(WindowsPackage, HoldsTheWindowsProgramItsOwnHelpTextAndTheLicence) {
     std::vector<std::string> names = archive_names(win_zip);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"LICENSE.TXT", "VORDAXIL.EXE", "VORDAXIL.TXT"}));
     EXPECT_EQ(archive_member(win_zip, "VORDAXIL.EXE").substr(0, 2), "MZ");
-    EXPECT_EQ(archive_member(win_zip, "VORDAXIL.TXT"), archive_member(dos_zip, "DOC/VORDAXIL/VORDAXIL.TXT"));
     EXPECT_EQ(archive_member(win_zip, "LICENSE.TXT"), archive_member(dos_zip, "DOC/VORDAXIL/LICENSE.TXT"));
+    EXPECT_NE(archive_member(win_zip, "VORDAXIL.TXT"), archive_member(dos_zip, "DOC/VORDAXIL/VORDAXIL.TXT"));
+}
+
+// The Windows help text says what holds for the Windows program, and nothing that holds for DOS
+// alone: no C:\VORDAX.OUT, no 8.3 names, no 124 characters, none of the DOS package's files.
+TEST_F(WindowsPackage, HelpTextIsTheWindowsProgramsOwn) {
+    std::string why;
+    const std::string help = archive_member(win_zip, "VORDAXIL.TXT");
+    std::vector<std::string> lines = crlf_lines(help, &why);
+    ASSERT_EQ(why, "");
+    ASSERT_FALSE(lines.empty());
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_LE(columns(lines[i]), 80u) << "line " << i + 1 << ": " << lines[i];
+    std::map<std::string, std::string> fields = lsm_fields(archive_member(dos_zip, "APPINFO/VORDAXIL.LSM"), &why);
+    EXPECT_EQ(lines[0].rfind("VORDAXIL " + fields["Version"] + " (" + fields["Entered-date"] + ") for Windows", 0), 0u)
+        << lines[0];
+    EXPECT_EQ(lines.back(), "Home page: " + fields["Primary-site"]);
+    // clang-format off
+    for (const char* windows : {
+             "\"%~f0\"", ".CMD", "CALL :label", "double quotes",   // names and how a batch file names itself
+             "TMP", "TEMP", ".PS1", ".JS", ".VBS", ".OUT", "deleted", // the script file and its extension
+             "case included",                            // case kept
+             "all 32 bits", "exit 256", "-1",                        // every exit code
+             "/S /C", "8,191 characters", "32,767", "string space",  // the limits
+             "key wait", "Hit any key", "MIT licence", "LICENSE.TXT"})
+        EXPECT_NE(help.find(windows), std::string::npos) << "does not say " << windows;
+    for (const char* dos_only : {
+             "VORDAX.OUT", "8.3", "124", "109 characters", "COMMAND.COM", "DOS 2", "386", "NO87",
+             "BIN\\", "DOC\\", "APPINFO", "SOURCES.ZIP", "SAMPLE.BAT", "upper-cased"})
+        EXPECT_EQ(help.find(dos_only), std::string::npos) << "says what holds for DOS alone: " << dos_only;
+    // clang-format on
 }
 
 }  // namespace
