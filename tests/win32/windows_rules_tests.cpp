@@ -20,9 +20,7 @@ namespace cases {
 namespace {
 
 const std::string kChild = "COMSPEC=C:\\CHILD.COM";
-const std::string kUniquePart = "[0-9A-F]{10}";                                // as a pattern
-const std::string kScriptPath = "C:\\\\TEMP\\\\VDX" + kUniquePart + "\\.OUT";  // as a pattern
-const std::string kScriptStem = "C:\\\\TEMP\\\\VDX" + kUniquePart;             // as a pattern
+const std::string kUniquePart = "[0-9A-F]{10}";  // as a pattern
 
 // One run and what the user sees. In `command`, "@" stands for the script file's full name in
 // C:\TEMP, "$" for the same without its extension, "%" for the unique part of a script file's
@@ -52,16 +50,30 @@ std::string regex_quoted(const std::string& text) {
     return quoted;
 }
 
-// The command as a pattern: the text exactly, "@" and "%" as above.
-std::regex command_pattern(const std::string& command) {
-    std::string pattern;
+// Whether the text is the command, "@", "$", "%" and "*" as above. Matched by hand: std::regex
+// recurses once a character, which command texts of thousands of characters overflow.
+bool matches_command(const std::string& text, const std::string& command) {
+    std::string expanded;  // "#" a hex digit of the unique part, "*" any text
     for (char c : command)
-        pattern += c == '@'   ? kScriptPath
-                   : c == '$' ? kScriptStem
-                   : c == '%' ? kUniquePart
-                   : c == '*' ? std::string(".*")
-                              : regex_quoted(std::string(1, c));
-    return std::regex(pattern);
+        expanded += c == '@'   ? "C:\\TEMP\\VDX##########.OUT"
+                    : c == '$' ? "C:\\TEMP\\VDX##########"
+                    : c == '%' ? "##########"
+                               : std::string(1, c);
+    auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+    // Recursion only at a "*", of which a command holds few.
+    auto match = [&](auto& self, size_t p, size_t t) -> bool {
+        for (; p < expanded.size(); ++p, ++t) {
+            if (expanded[p] == '*') {
+                for (size_t k = t; k <= text.size(); ++k)
+                    if (self(self, p + 1, k)) return true;
+                return false;
+            }
+            if (t >= text.size()) return false;
+            if (expanded[p] == '#' ? !hex(text[t]) : expanded[p] != text[t]) return false;
+        }
+        return t == text.size();
+    };
+    return match(match, 0, 0);
 }
 
 // Standard output as a pattern: "????:????" any step address.
@@ -105,7 +117,7 @@ void check_windows_row(const WindowsRow& row, const Outcome& outcome, const std:
     EXPECT_EQ(static_cast<uint8_t>(tail[0]), text.size() < 127 ? text.size() : 127) << "count byte";
     EXPECT_EQ(tail.back(), '\r');
     const std::string command = (row.through_cmd ? "" : "/C ") + *row.command;
-    EXPECT_TRUE(std::regex_match(text, command_pattern(command)))
+    EXPECT_TRUE(matches_command(text, command))
         << "the command text\n  expected: " << shown(command) << "\n  actual:   " << shown(text);
     EXPECT_EQ(records[0].script.value_or("(no script file)"), row.script) << "the script file's bytes";
 }
@@ -506,9 +518,8 @@ TEST(WindowsRules, TwoRunsAtOnceEachRunTheirOwnScript) {
     EXPECT_EQ((*records)[0].script.value_or(""), "inner script\r\n");
     EXPECT_EQ((*records)[1].script.value_or(""), "outer script\r\n");
     std::string inner = (*records)[0].tail, outer = (*records)[1].tail;
-    EXPECT_TRUE(std::regex_match(inner.substr(1, inner.size() - 2), command_pattern("/C CHILD /E0 @"))) << inner;
-    EXPECT_TRUE(std::regex_match(outer.substr(1, outer.size() - 2), command_pattern("/C CHILD /RINNER[RUN] @")))
-        << outer;
+    EXPECT_TRUE(matches_command(inner.substr(1, inner.size() - 2), "/C CHILD /E0 @")) << inner;
+    EXPECT_TRUE(matches_command(outer.substr(1, outer.size() - 2), "/C CHILD /RINNER[RUN] @")) << outer;
     EXPECT_NE(inner.substr(inner.size() - 20), outer.substr(outer.size() - 20)) << "two script files";
     for (const auto& [path, bytes] : outcome.files) EXPECT_FALSE(is_script_file(path)) << path;
 }
@@ -549,8 +560,7 @@ TEST(WindowsScripts, ACmdFileThatRunsItsOwnSection) {
     ASSERT_TRUE(records && records->size() == 2) << "two runs of the section";
     for (const ChildRecord& record : *records) {
         EXPECT_EQ(record.script.value_or(""), "a script line\r\n");
-        EXPECT_TRUE(std::regex_match(record.tail.substr(1, record.tail.size() - 2), command_pattern("/E7 @")))
-            << record.tail;
+        EXPECT_TRUE(matches_command(record.tail.substr(1, record.tail.size() - 2), "/E7 @")) << record.tail;
     }
     for (const auto& [path, bytes] : outcome.files) EXPECT_FALSE(is_script_file(path)) << path;
 }
