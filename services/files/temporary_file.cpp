@@ -15,7 +15,8 @@ TOOL_STATE char made[files::kFullNameSize];
 
 }  // namespace
 
-void temporary_file_create(StringValue& name) {
+SERVICE_ENTRY void temporary_file_create(StringValue& name) {
+    NOTE_STEP();
     if constexpr (kRules.own_script_file) {
         machine::DosResult r = machine::windows_create_unique_file(kOwnScriptFilePrefix, kOwnScriptFileExtension, made,
                                                                    files::kFullNameSize);
