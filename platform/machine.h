@@ -219,9 +219,6 @@ DosResult dos_delete(const char* name);
 // BIOS
 // ---------------------------------------------------------------------------------------------
 
-// Interrupt 11h: AX the equipment list (bit 1: a coprocessor is installed).
-uint16_t bios_equipment_list();
-
 // Interrupt 10h.
 struct VideoState {
     uint8_t mode;

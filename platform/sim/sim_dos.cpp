@@ -142,9 +142,4 @@ void dos_disk_reset() {
     sim::end_run(sim::End::dos1_terminated, nullptr);
 }
 
-uint16_t bios_equipment_list() {
-    sim::detail::begin_call(SIM_CALL_SITE, sim::Call::equipment_list);
-    return sim::machine().equipment;
-}
-
 }  // namespace machine

@@ -16,18 +16,9 @@ namespace {
 
 Machine the_machine;
 
-// clang-format off
-constexpr const char* kCallNames[] = {
-    "dos_version", "get_vector", "set_vector", "get_break", "set_break", "resize_block",
-    "device_info", "set_device_info", "create", "open", "close", "read", "write", "seek",
-    "extended_error", "disk_reset", "current_drive", "current_directory", "direct_output",
-    "flush_and_read_key", "parse_filename", "exec", "child_result", "terminate",
-    "dos1_terminate", "equipment_list", "video_state", "set_mode", "set_cursor_shape",
-    "set_cursor_position", "cursor", "scroll_up", "write_character", "font_rows_less_one",
-    "port_in", "port_out", "interrupts_disable", "interrupts_enable",
-};
-// clang-format on
-static_assert(sizeof(kCallNames) / sizeof(kCallNames[0]) == size_t(Call::count_), "a name for every call");
+#define SIM_CALL_NAME(name) #name,
+constexpr const char* kCallNames[] = {SIM_CALLS(SIM_CALL_NAME)};
+#undef SIM_CALL_NAME
 
 // Calls that reach a disk or a device, where DOS may raise a critical error.
 bool reaches_device(Call call) {

@@ -153,9 +153,6 @@ void Machine::set_screen(uint8_t mode, uint8_t columns_wanted, uint8_t rows_want
     set_word(kBda, 0x4A, columns_wanted);
     set_word(kBda, 0x4C, mode_page_size(columns_wanted, rows_set));
     if (!text_mode(mode)) drawn.assign(size_t(columns_wanted) * rows_set, 0x0720);
-    equipment = static_cast<uint16_t>((equipment & ~0x0030) | (mode == 7              ? 0x0030
-                                                               : columns_wanted == 40 ? 0x0010
-                                                                                      : 0x0020));
 }
 
 void Machine::fill_screen(uint8_t attribute, uint8_t character) {
