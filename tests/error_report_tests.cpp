@@ -230,11 +230,14 @@ TEST(ErrorReport, FailedFlushAfterAReportIsReportedInTurn) {
         if (!console) m.stdout_to_file();
         m.keys = {'x', 'y'};
         sim::RunResult run = sim::run_in_tool([&m] {
-            StringValue name{}, line{};
+            StringValue name{};
+            LineText line{};
             string_set_text(name, "C:\\OUT.TXT");
-            string_set_text(line, "waiting in the buffer");
+            string_set_text(line.long_line, "waiting in the buffer");
+            line.bytes = line.long_line.bytes;
+            line.length = line.long_line.length;
             channel_open(name, 202, -1, 2);
-            channel_write_line(202, line);
+            channel_write_line_text(202, line);
             m.faults.push_back({.call = sim::Call::write, .at = 1, .persistent = true, .dos_error = 5});
             raise_error(53);
         });

@@ -10,26 +10,24 @@ namespace {
 using namespace files_test;
 using Lines = std::vector<std::string>;
 
-// Through both readers: the runner's (the end test and the read in one) and the line entries
-// over string values.
+// Through the runner's reader; at the end, a further read finds the end again.
 TEST(FilesLines, BytesBecomeLines) {
-    for (auto reader : {read_all, read_all_by_entries})
-        for (const cases::LineRule& c : cases::line_rules()) {
-            SCOPED_TRACE(c.name + (reader == read_all ? " (the runner's reader)" : " (the line entries)"));
-            fresh_machine();
-            sim::machine().add_file("C:\\IN.TXT", c.bytes);
-            Lines lines;
-            bool at_end_again = false;
-            int exit_code = run([&] {
-                open_read("IN.TXT", 201);
-                lines = reader(201);
-                at_end_again = at_end(201);
-                channels_close_all();
-            });
-            EXPECT_EQ(exit_code, 0);
-            EXPECT_EQ(lines, c.lines);
-            EXPECT_TRUE(at_end_again);
-        }
+    for (const cases::LineRule& c : cases::line_rules()) {
+        SCOPED_TRACE(c.name);
+        fresh_machine();
+        sim::machine().add_file("C:\\IN.TXT", c.bytes);
+        Lines lines;
+        bool at_end_again = false;
+        int exit_code = run([&] {
+            open_read("IN.TXT", 201);
+            lines = read_all(201);
+            at_end_again = !next_line(201);
+            channels_close_all();
+        });
+        EXPECT_EQ(exit_code, 0);
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_TRUE(at_end_again);
+    }
 }
 
 struct WriteCase {

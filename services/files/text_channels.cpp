@@ -414,19 +414,6 @@ ChannelRecord& reading_channel(uint16_t number, uint16_t wrong_direction_error) 
 
 }  // namespace
 
-SERVICE_ENTRY int16_t channel_at_end(uint16_t number) {
-    NOTE_STEP();
-    return byte_ready(reading_channel(number, error::bad_file_mode)) ? 0 : -1;
-}
-
-SERVICE_ENTRY void channel_read_line(uint16_t number, StringValue& line) {
-    NOTE_STEP();
-    ChannelRecord& c = reading_channel(number, error::input_past_end);
-    if (!byte_ready(c)) raise_error(error::input_past_end);
-    const uint16_t held = read_line(c, line);
-    if (line.length == 0) string_set(line, scratch.line, held);
-}
-
 SERVICE_ENTRY bool channel_next_line(uint16_t number, LineText& line, uint8_t first) {
     NOTE_STEP();
     ChannelRecord& c = reading_channel(number, error::bad_file_mode);
@@ -451,11 +438,6 @@ ChannelRecord& writing_channel(uint16_t number) {
 }
 
 }  // namespace
-
-SERVICE_ENTRY void channel_write_line(uint16_t number, const StringValue& line) {
-    NOTE_STEP();
-    write_line(writing_channel(number), line.bytes, line.length);
-}
 
 SERVICE_ENTRY void channel_write_line_text(uint16_t number, const LineText& line) {
     NOTE_STEP();
