@@ -199,9 +199,9 @@ void reset() {
     hosted::build_psp(m.real_mode(), kPspSegment, kMemoryTop, kEnvironmentSegment);
     // Terminate, break and critical-error addresses, which DOS puts back when the tool ends.
     for (int i = 0; i < 3; ++i) {
-        machine::FarPtr v = m.vector(static_cast<uint8_t>(0x22 + i));
-        m.set_word(kPspSegment, static_cast<uint16_t>(0x0A + 4 * i), v.offset);
-        m.set_word(kPspSegment, static_cast<uint16_t>(0x0C + 4 * i), v.segment);
+        machine::FarPtr v = m.vector(static_cast<uint8_t>(machine::psp::first_saved_vector + i));
+        m.set_word(kPspSegment, static_cast<uint16_t>(machine::psp::saved_vectors + 4 * i), v.offset);
+        m.set_word(kPspSegment, static_cast<uint16_t>(machine::psp::saved_vectors + 2 + 4 * i), v.segment);
     }
     m.set_environment({"COMSPEC=C:\\COMMAND.COM"});
 
@@ -258,7 +258,7 @@ void Machine::set_environment(const std::vector<std::string>& strings) {
     memset(&memory[base], 0, limit);
     memcpy(&memory[base], block.data(), at);
     environment_segment = kEnvironmentSegment;
-    set_word(kPspSegment, 0x2C, kEnvironmentSegment);
+    set_word(kPspSegment, machine::psp::environment, kEnvironmentSegment);
 }
 
 std::vector<std::string> Machine::environment() const {
@@ -276,7 +276,7 @@ std::vector<std::string> Machine::environment() const {
 
 void Machine::drop_environment() {
     environment_segment = 0;
-    set_word(kPspSegment, 0x2C, 0);
+    set_word(kPspSegment, machine::psp::environment, 0);
 }
 
 void Machine::set_memory_top(uint16_t segment) {
