@@ -239,9 +239,6 @@ uint16_t windows_text_units(const uint8_t* text, uint16_t length);
 // BIOS
 // ---------------------------------------------------------------------------------------------
 
-// Interrupt 11h: AX the equipment list (bit 1: a coprocessor is installed).
-uint16_t bios_equipment_list();
-
 // Interrupt 10h.
 struct VideoState {
     uint8_t mode;

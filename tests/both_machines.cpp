@@ -99,7 +99,11 @@ void check_outcome(const Row& row, const Outcome& outcome, const std::string& ma
     }
     if (expect.keys_left) EXPECT_EQ(outcome.keys_left, *expect.keys_left) << "keys left";
     if (expect.vectors_unchanged) { EXPECT_EQ(outcome.after.vector, outcome.before.vector) << "vectors"; }
-    if (expect.break_after) EXPECT_EQ(outcome.break_after, *expect.break_after) << "Ctrl-Break checking";
+    // Windows has no Ctrl-Break checking state: such a row would pass there having checked nothing.
+    if (expect.break_after && machine == kWine.name)
+        ADD_FAILURE() << "Ctrl-Break checking is not recorded under Wine: mark the row for the DOS machines";
+    else if (expect.break_after)
+        EXPECT_EQ(outcome.break_after, *expect.break_after) << "Ctrl-Break checking";
 }
 
 std::optional<std::vector<Outcome>> run_cases_on(const Machine& machine, const std::vector<Case>& runs,

@@ -55,7 +55,9 @@ struct Case {
 constexpr char kLineAfter[] = "LINE AFTER THE RUN";
 
 struct Vectors {
-    // 00h, 04h, 09h, 1Ch, 24h, EFh, F0h as segment:offset, and the doubleword at 0000:0512h.
+    // The vectors every machine that has them records (RUNCASE's vector_list, in this order).
+    static constexpr uint8_t kRecorded[8] = {0x00, 0x04, 0x08, 0x09, 0x1C, 0x24, 0xEF, 0xF0};
+    // Each of kRecorded as segment:offset, and the doubleword at 0000:0512h.
     std::map<uint8_t, uint32_t> vector;
     uint32_t at_0512 = 0;
 };

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <set>
 
 #include "platform/machine.h"
 #include "services/errors/message_catalogue.h"
@@ -81,8 +83,15 @@ TEST(ErrorReport, StartupErrorsHaveTheShortForm) {
     }
 }
 
-// The traps raise their errors with the full report; under the start-up divide handler no step
-// divides, so the tool is broken and ends at once, silently, with vector 00h as it found it.
+// The overflow trap as it fires while a service entry runs.
+SERVICE_ENTRY void overflow_inside_a_step() {
+    NOTE_STEP();
+    tool::overflow_trap();
+}
+
+// The traps raise their errors with the full report (an overflow inside a step is that step's
+// illegal function call); under the start-up divide handler no step divides, so the tool is
+// broken and ends at once, silently, with vector 00h as it found it.
 TEST(ErrorReport, TrapsRaiseTheirErrors) {
     struct Trap {
         const char* name;
@@ -93,6 +102,7 @@ TEST(ErrorReport, TrapsRaiseTheirErrors) {
     const Trap kTraps[] = {
         {"divide trap", [] { tool::divide_trap(); }, 11, report_bytes("Division by zero")},
         {"overflow trap", [] { tool::overflow_trap(); }, 6, report_bytes("Overflow")},
+        {"overflow trap inside a step", [] { overflow_inside_a_step(); }, 5, report_bytes("Illegal function call")},
         {"divide under the start-up handler", [] { tool::startup_divide_fault(); }, 255, ""},
     };
     for (const Trap& trap : kTraps) {
@@ -147,25 +157,67 @@ TEST(ErrorReport, KeyWaitOnlyOnTheConsole) {
     }
 }
 
+// After a call that should have raised; as a call of its own it also keeps the call before it
+// from being compiled as a jump, which would make the caller's caller the call site.
+void returned() { ADD_FAILURE() << "the call returned"; }
+
+// A service entry that reaches another one, which raises.
+SERVICE_ENTRY void open_nameless(uint16_t channel) {
+    NOTE_STEP();
+    StringValue empty{};
+    channel_open(empty, channel, -1, 1);
+}
+
 // The address is that of the call in the tool's own code: the same site gives the same address
-// on every run, different sites different addresses.
+// on every run, different sites different addresses. An entry reached from another entry leaves
+// the outer call site named; a raise outside any entry names its own call site. Every run first
+// makes a step that ends well, at one site, so a report that kept an earlier step's address
+// would show that one.
 TEST(ErrorReport, StepAddressNamesTheCallSite) {
-    auto address_of = [](int site) {
+    struct Site {
+        const char* name;
+        std::function<void()> fail;
+    };
+    const Site kSites[] = {
+        {"two entries deep",
+         [] {
+             open_nameless(1);
+             returned();
+         }},
+        {"two entries deep, another site",
+         [] {
+             open_nameless(2);
+             returned();
+         }},
+        {"one entry",
+         [] {
+             StringValue empty{};
+             channel_open(empty, 3, -1, 1);
+             returned();
+         }},
+        {"raised outside any entry", [] { raise_error(error::file_not_found); }},
+        {"raised outside any entry, another site", [] { raise_error(error::path_not_found); }},
+    };
+    auto address_of = [](const Site& site) {
         sim::reset();
         sim::machine().stdout_to_file();
-        sim::run_in_tool([site] {
-            StringValue empty{};
-            if (site == 0) channel_open(empty, 1, -1, 1);
-            channel_open(empty, 2, -1, 1);
+        sim::run_in_tool([&site] {
+            StringValue done{};
+            string_set_text(done, "a step that ends well");
+            site.fail();
         });
         std::string out = sim::machine().stdout_bytes;
         size_t at = out.find(" at address ");
         return at == std::string::npos ? std::string() : out.substr(at + 12, 9);
     };
-    std::string first = address_of(0), again = address_of(0), second = address_of(1);
-    EXPECT_EQ(first.size(), 9u);
-    EXPECT_EQ(first, again);
-    EXPECT_NE(first, second);
+    std::set<std::string> seen;
+    for (const Site& site : kSites) {
+        SCOPED_TRACE(site.name);
+        std::string address = address_of(site);
+        EXPECT_EQ(address.size(), 9u);
+        EXPECT_EQ(address_of(site), address) << "the same site on another run";
+        EXPECT_TRUE(seen.insert(address).second) << address << " is another site's address too";
+    }
 }
 
 // A flush that fails while the channels are closed after a report is reported in turn; the key
@@ -178,11 +230,14 @@ TEST(ErrorReport, FailedFlushAfterAReportIsReportedInTurn) {
         if (!console) m.stdout_to_file();
         m.keys = {'x', 'y'};
         sim::RunResult run = sim::run_in_tool([&m] {
-            StringValue name{}, line{};
+            StringValue name{};
+            LineText line{};
             string_set_text(name, "C:\\OUT.TXT");
-            string_set_text(line, "waiting in the buffer");
+            string_set_text(line.long_line, "waiting in the buffer");
+            line.bytes = line.long_line.bytes;
+            line.length = line.long_line.length;
             channel_open(name, 202, -1, 2);
-            channel_write_line(202, line);
+            channel_write_line_text(202, line);
             m.faults.push_back({.call = sim::Call::write, .at = 1, .persistent = true, .dos_error = 5});
             raise_error(53);
         });

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "services/errors/raise_error.h"
 #include "tests/files_support.h"
 
 namespace {
@@ -58,7 +59,7 @@ TEST(FilesBuffering, FileIsReadInTransfersOf512Bytes) {
         EXPECT_EQ(run([] {
                       open_read("IN.TXT", 201);
                       read_all(201);
-                      at_end(201);  // at the end, DOS is not asked again
+                      next_line(201);  // at the end, DOS is not asked again
                       channels_close_all();
                   }),
                   0);
@@ -75,7 +76,7 @@ TEST(FilesBuffering, NothingIsReadPastCtrlZ) {
     EXPECT_EQ(run([&] {
                   open_read("IN.TXT", 201);
                   lines = read_all(201);
-                  at_end(201);
+                  next_line(201);
               }),
               0);
     EXPECT_EQ(lines, std::vector<std::string>{"A"});
@@ -92,7 +93,7 @@ TEST(FilesBuffering, CharacterDeviceTakesOneTransferPerByte) {
     std::string line;
     EXPECT_EQ(run([&] {
                   open_read("COM1:", 1);
-                  line = read_line(1);
+                  line = next_line(1).value_or("(the end)");
                   channels_close_all();
                   open_write("com1:9600", 2);
                   write_line(2, "X\x1aY");
@@ -149,9 +150,10 @@ TEST(FilesBuffering, LinesWrittenBeforeAnErrorReachTheDisk) {
     EXPECT_EQ(run([] {
                   open_read("IN.TXT", 201);
                   open_write("OUT.TXT", 202);
-                  while (true) write_line(202, read_line(201));  // the fourth read is past the end
+                  while (std::optional<std::string> line = next_line(201)) write_line(202, *line);
+                  raise_error(error::file_not_found);
               }),
-              62);
+              53);
     EXPECT_EQ(file_bytes("OUT.TXT"), "A\r\nB\r\nC\r\n");
 }
 

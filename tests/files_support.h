@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/sim/sim.h"
 #include "services/files/text_channels.h"
@@ -44,41 +46,29 @@ inline void open(const std::string& name, uint16_t number, uint8_t mode) {
 inline void open_read(const std::string& name, uint16_t number) { open(name, number, kOpenForReading); }
 inline void open_write(const std::string& name, uint16_t number) { open(name, number, kOpenForWriting); }
 
-inline void write_line(uint16_t number, const std::string& line) {
-    StringValue value{};
-    set_value(value, line);
-    channel_write_line(number, value);
-    string_clear(value);
+// The runner's entries: a line written as it lies, and the end test and the read in one.
+inline void write_line(uint16_t number, const std::string& text) {
+    LineText line{};
+    set_value(line.long_line, text);
+    line.bytes = line.long_line.bytes;
+    line.length = line.long_line.length;
+    channel_write_line_text(number, line);
+    string_clear(line.long_line);
 }
 
-inline std::string read_line(uint16_t number) {
-    StringValue value{};
-    channel_read_line(number, value);
-    std::string line(reinterpret_cast<const char*>(value.bytes), value.length);
-    string_clear(value);
-    return line;
+// The next line; none at the end.
+inline std::optional<std::string> next_line(uint16_t number) {
+    LineText line{};
+    std::optional<std::string> read;
+    if (channel_next_line(number, line)) read.emplace(reinterpret_cast<const char*>(line.bytes), line.length);
+    string_clear(line.long_line);
+    return read;
 }
 
-inline bool at_end(uint16_t number) {
-    int16_t answer = channel_at_end(number);
-    EXPECT_TRUE(answer == 0 || answer == -1) << answer;
-    return answer != 0;
-}
-
-// Every line up to the end, as the runner reads them: the end test and the read in one.
+// Every line up to the end.
 inline std::vector<std::string> read_all(uint16_t number) {
     std::vector<std::string> lines;
-    LineText line{};
-    while (channel_next_line(number, line)) lines.emplace_back(reinterpret_cast<const char*>(line.bytes), line.length);
-    string_clear(line.long_line);
-    return lines;
-}
-
-// The same through the run-time's line entries over string values: an end-of-file test before
-// each read.
-inline std::vector<std::string> read_all_by_entries(uint16_t number) {
-    std::vector<std::string> lines;
-    while (!at_end(number)) lines.push_back(read_line(number));
+    while (std::optional<std::string> line = next_line(number)) lines.push_back(*line);
     return lines;
 }
 

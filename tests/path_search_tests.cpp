@@ -15,6 +15,21 @@ File batch_file(const std::string& path, const std::string& script_line) {
     return {path, crlf_lines({"[NAME]", "INTERPRETER=REM", "OPTIONS=NONE", script_line, "[ENDSCRIPT]"})};
 }
 
+// What a user sees: the copy in `found` ran (its folder's name in C:\VORDAX.OUT), or, with
+// `found` null, the report of `exit_code` and no script file.
+Expect copy_ran_or_report(const char* found, int exit_code, const char* report) {
+    Expect expect;
+    if (found != nullptr) {
+        expect.out = "";
+        expect.files = {{"VORDAX.OUT", std::string(found) + "\r\n"}};
+    } else {
+        expect.exit_code = exit_code;
+        expect.out = report_bytes(report);
+        expect.files = {{"VORDAX.OUT", std::nullopt}};
+    }
+    return expect;
+}
+
 struct Search {
     const char* name;
     std::string path;                 // the PATH string, or "PATH" alone: no PATH at all
@@ -65,16 +80,8 @@ std::vector<Row> search_rows() {
             if (folder != "WORK") run.dirs.push_back(folder);
             run.files.push_back(batch_file(folder + "\\MYBAT.BAT", folder));
         }
-        Expect expect;
-        if (s.found != nullptr) {
-            expect.out = "";
-            expect.files = {{"VORDAX.OUT", std::string(s.found) + "\r\n"}};
-        } else {
-            expect.exit_code = s.exit_code;
-            expect.out = report_bytes(s.exit_code == 53 ? "File not found" : "Path not found");
-            expect.files = {{"VORDAX.OUT", std::nullopt}};
-        }
-        rows.push_back({run, expect});
+        rows.push_back(
+            {run, copy_ran_or_report(s.found, s.exit_code, s.exit_code == 53 ? "File not found" : "Path not found")});
     }
     return rows;
 }
@@ -142,17 +149,8 @@ TEST(PathSearchMishaps, FaultsAndCriticalErrorsOnSim) {
                  .env = {"PATH=C:\\ONE;C:\\TWO"}};
         run.dirs = {"WORK", "ONE", "TWO"};
         run.files = {batch_file("ONE\\JOB.BAT", "ONE"), batch_file("TWO\\JOB.BAT", "TWO")};
-        Expect expect;
-        if (mishap.found != nullptr) {
-            expect.out = "";
-            expect.files = {{"VORDAX.OUT", std::string(mishap.found) + "\r\n"}};
-        } else {
-            expect.exit_code = mishap.exit_code;
-            expect.out = report_bytes(mishap.report);
-            expect.files = {{"VORDAX.OUT", std::nullopt}};
-        }
         Outcome outcome = run_on_sim(run, mishap.adjust);
-        check_outcome({run, expect}, outcome, "sim");
+        check_outcome({run, copy_ran_or_report(mishap.found, mishap.exit_code, mishap.report)}, outcome, "sim");
         if (!mishap.close_fails) EXPECT_EQ(sim::machine().handles_left_open, 0) << mishap.name;
     }
 }

@@ -1,45 +1,27 @@
-// What a line is, byte for byte, seen through the whole run: script bytes go into a section, and
-// C:\VORDAX.OUT shows the lines the tool read, each written back with CR LF.
+// What a line is, byte for byte, seen through the whole run: the line rules' bytes go into a
+// section as its script, and C:\VORDAX.OUT shows the lines the tool read, each written back with
+// CR LF; then the same rules on the tag line and the header lines.
 #include <gtest/gtest.h>
 
 #include "tests/both_machines.h"
+#include "tests/line_rules.h"
 
 namespace cases {
 namespace {
 
 const std::string kHeader = "[S]\r\nI=REM\r\nO=Q\r\n";
 
-struct Bytes {
-    const char* name;
-    std::string script;   // the bytes after the header lines
-    std::string written;  // C:\VORDAX.OUT afterwards
-};
-
 std::vector<Row> byte_rows() {
-    const std::string line600(600, 'x');
-    // clang-format off
-    const std::vector<Bytes> table = {
-        {"no line end after the last line", "A\r\nB", "A\r\nB\r\n"},
-        {"data ends at the first Ctrl-Z", std::string("A\r\n\x1A" "B\r\n"), "A\r\n"},
-        {"line feeds alone do not end lines", "A\nB\nC\n", "A\nB\nC\n\r\n"},
-        {"a carriage return alone ends a line", "A\rB\r\n", "A\r\nB\r\n"},
-        {"CR CR LF: the line, then an empty line", "A\r\r\n", "A\r\n\r\n"},
-        {"LF CR inside a line", "A\n\rB\r\n", "A\n\rB\r\n"},
-        {"a line feed after CR LF starts the next line", "A\r\n\nB\r\n", "A\r\n\nB\r\n"},
-        {"NUL bytes are dropped", std::string("A\0B\r\n", 5), "AB\r\n"},
-        {"a 600-character line is read whole", line600 + "\r\n", line600 + "\r\n"},
-        {"control bytes and high bytes pass", "\x01\t\x7F\xE9\xFF\r\n", "\x01\t\x7F\xE9\xFF\r\n"},
-        {"nothing after the header", "", ""},
-    };
-    // clang-format on
     std::vector<Row> rows;
-    for (const Bytes& b : table) {
+    for (const LineRule& rule : line_rules()) {
+        std::string written;
+        for (const std::string& line : rule.lines) written += line + "\r\n";
         Case run;
-        run.name = b.name;
+        run.name = rule.name;
         run.machines = on_both;  // C:\VORDAX.OUT is DOS's script file
         run.tail = " B[S]";
-        run.files = {{"B.BAT", kHeader + b.script}};
-        rows.push_back({run, {.out = "", .files = {{"VORDAX.OUT", b.written}}}});
+        run.files = {{"B.BAT", kHeader + rule.bytes}};
+        rows.push_back({run, {.out = "", .files = {{"VORDAX.OUT", written}}}});
     }
     // The tag line and the header lines follow the same rules.
     Case lf_only{.name = "a batch file with line feeds alone is one line", .tail = " B[S]"};

@@ -9,8 +9,6 @@ namespace sim {
 
 namespace {
 
-constexpr uint8_t kRecordedVectors[] = {0x00, 0x04, 0x09, 0x1C, 0x24, 0xEF, 0xF0};
-
 uint32_t as_number(machine::FarPtr p) { return uint32_t(p.segment) << 16 | p.offset; }
 
 const char* end_name(End end) {
@@ -58,7 +56,7 @@ void load_case(const cases::Case& c) {
 cases::Vectors read_vectors() {
     const Machine& m = machine();
     cases::Vectors v;
-    for (uint8_t n : kRecordedVectors) v.vector[n] = as_number(m.vector(n));
+    for (uint8_t n : cases::Vectors::kRecorded) v.vector[n] = as_number(m.vector(n));
     v.at_0512 = uint32_t(m.word_at(0, 0x514)) << 16 | m.word_at(0, 0x512);
     return v;
 }

@@ -18,7 +18,10 @@ std::vector<Row> startup_rows() {
     // DOS's version and Ctrl-Break state can be set before a run on the DOS machines only.
     add({.name = "BREAK ON survives a normal end", .machines = on_both, .tail = "", .break_on = true},
         {.out = kUsage, .vectors_unchanged = true, .break_after = 1});
-    add({.name = "BREAK OFF survives a normal end", .tail = "", .break_on = false}, {.out = kUsage, .break_after = 0});
+    // The tool switches checking off itself: only a give-back of another state than the one found
+    // fails here, and Wine, with no such state, could not fail it at all.
+    add({.name = "BREAK OFF survives a normal end", .machines = on_both, .tail = "", .break_on = false},
+        {.out = kUsage, .break_after = 0});
     add({.name = "NO87 with a value prints it first", .tail = "", .env = {"NO87=Coprocessor off"}},
         {.out = "Coprocessor off\r\n" + kUsage});
     add({.name = "NO87 value after blanks", .tail = "", .env = {"NO87=   x  "}}, {.out = "x  \r\n" + kUsage});

@@ -10,7 +10,17 @@ if [ "$version" != 14 ]; then
     echo "check-format.sh: clang-format 14 not found${version:+ (found $version)}: layout not checked" >&2
     exit 2
 fi
-mapfile -t files < <(git ls-files '*.cpp' '*.h')
+# The files of the checkout; outside one (the released sources have no .git), those on disk, the
+# build folders left out.
+if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$(pwd -P)" ]; then
+    mapfile -t files < <(git ls-files '*.cpp' '*.h')
+else
+    mapfile -t files < <(find . -path './build*' -prune -o -type f \( -name '*.cpp' -o -name '*.h' \) -print | sort)
+fi
+if [ ${#files[@]} -eq 0 ]; then
+    echo "check-format.sh: no C++ files found: nothing to check" >&2
+    exit 1
+fi
 if [ "${1:-}" = --fix ]; then
     clang-format -i "${files[@]}"
 else

@@ -5,7 +5,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
 cmake -S . -B "${VORDAXIL_BUILD:-build}" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "${VORDAXIL_BUILD:-build}" -j"$(nproc)" --target vordaxil_exe >/dev/null 2>&1
+# The build's own lines only when it fails, and then all of them.
+if ! build_log=$(cmake --build "${VORDAXIL_BUILD:-build}" -j"$(nproc)" --target vordaxil_exe 2>&1); then
+    echo "$build_log" >&2
+    echo "run-sample.sh: the build of VORDAXIL.EXE failed" >&2
+    exit 1
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "${VORDAXIL_BUILD:-build}/VORDAXIL.EXE" examples/SAMPLE.BAT "$work/"

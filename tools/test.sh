@@ -55,16 +55,34 @@ fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$jobs"
 cmake --build build --target release
-ctest_log=$(mktemp)
-trap 'rm -f "$ctest_log"' EXIT
-ctest --test-dir build --output-on-failure -j"$jobs" | tee "$ctest_log"
-# The tests that skipped themselves, each with its reason in the log above. A shared table with
-# no row that a machine can express is skipped there by design; any other reason means that
-# something which should have run here did not.
-mapfile -t skipped_tests < <(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$ctest_log")
-skip_reasons() {
-    grep -A1 ': Skipped$' build/Testing/Temporary/LastTest.log | grep -v -e ': Skipped$' -e '^--$' || true
+junit=$(mktemp)
+trap 'rm -f "$junit"' EXIT
+ctest --test-dir build --output-on-failure -j"$jobs" --output-junit "$junit"
+grep -q '<testcase ' "$junit" || {
+    echo "test.sh: ctest left no record of its tests in $junit" >&2
+    exit 1
 }
+# The tests that skipped themselves, one a line: the name, a tab, the reason the test gave (the
+# line after GoogleTest's "Skipped"), read from ctest's JUnit record. A shared table with no row
+# that a machine can express is skipped there by design; any other reason means that something
+# which should have run here did not.
+skips() {
+    awk '
+        /<testcase / {
+            name = $0
+            sub(/.*<testcase name="/, "", name)
+            sub(/".*/, "", name)
+            sub(/ +# .*/, "", name)
+            skipped = 0; want = 0; given = 0
+        }
+        want { print name "\t" $0; want = 0; given = 1 }
+        /<skipped/ { skipped = 1 }
+        skipped && /: Skipped$/ { want = 1 }
+        /<\/testcase>/ && skipped && !given { print name "\t(no reason given)" }
+    ' "$junit" | sed -e 's/&lt;/</g' -e 's/&gt;/>/g' -e 's/&quot;/"/g' -e "s/&apos;/'/g" -e 's/&amp;/\&/g'
+}
+mapfile -t skipped_tests < <(skips | cut -f1)
+skip_reasons() { skips | cut -f2-; }
 unexpected=$(skip_reasons | grep -v 'can express no row of this table' || true)
 if [ -n "$unexpected" ] && [ "$require_all" = 1 ]; then
     echo "test.sh: tests skipped, but everything must run here; the reasons:" >&2

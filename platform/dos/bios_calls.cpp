@@ -31,12 +31,6 @@ __attribute__((noinline)) VideoRegisters video_in_place(uint16_t ax, uint16_t bx
 
 }  // namespace
 
-uint16_t bios_equipment_list() {
-    InterruptRegisters r = registers_with_ax(0);
-    dos_platform::interrupt_11h(r);
-    return r.ax;
-}
-
 VideoState bios_video_state() {
     VideoRegisters r = video_in_place(0x0F00, 0, 0, 0);
     return VideoState{static_cast<uint8_t>(r.ax), static_cast<uint8_t>(r.ax >> 8), static_cast<uint8_t>(r.bx >> 8)};

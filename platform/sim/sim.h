@@ -42,18 +42,23 @@ constexpr uint16_t kMemoryTop = hosted::kMemoryTop;
 
 // --- calls, the call log and fault injection -------------------------------------------------
 
-// Every logged platform call. Memory accesses (near_pointer, peek, poke) are not logged.
+// Every logged platform call, listed once: the enum and the names (call_name) both come from
+// here. Memory accesses (near_pointer, peek, poke) are not logged.
 // clang-format off
-enum class Call : uint8_t {
-    dos_version, get_vector, set_vector, get_break, set_break, resize_block, device_info,
-    set_device_info, create, open, close, read, write, seek, extended_error, disk_reset,
-    current_drive, current_directory, direct_output, flush_and_read_key, parse_filename, exec,
-    child_result, terminate, dos1_terminate, equipment_list, video_state, set_mode,
-    set_cursor_shape, set_cursor_position, cursor, scroll_up, write_character,
-    font_rows_less_one, port_in, port_out, interrupts_disable, interrupts_enable,
-    count_  // not a call
-};
+#define SIM_CALLS(X)                                                                              \
+    X(dos_version) X(get_vector) X(set_vector) X(get_break) X(set_break) X(resize_block)          \
+    X(device_info) X(set_device_info) X(create) X(open) X(close) X(read) X(write) X(seek)         \
+    X(extended_error) X(disk_reset) X(current_drive) X(current_directory) X(direct_output)        \
+    X(flush_and_read_key) X(parse_filename) X(exec) X(child_result) X(terminate)                  \
+    X(dos1_terminate) X(video_state) X(set_mode) X(set_cursor_shape) X(set_cursor_position)       \
+    X(cursor) X(scroll_up) X(write_character) X(font_rows_less_one) X(port_in) X(port_out)        \
+    X(interrupts_disable) X(interrupts_enable)
 // clang-format on
+#define SIM_CALL_ENUMERATOR(name) name,
+enum class Call : uint8_t {
+    SIM_CALLS(SIM_CALL_ENUMERATOR) count_  // not a call
+};
+#undef SIM_CALL_ENUMERATOR
 const char* call_name(Call call);
 
 // Whether a fault can be injected into a call of this kind: DOS calls that report an error
@@ -246,7 +251,6 @@ struct Machine {
     // 40:4Ah columns, 40:4Ch page size, 40:50h cursor positions, 40:60h shape, 40:62h page,
     // 40:84h rows less one); these are the parts the BIOS data area does not hold.
     Adapter adapter = Adapter::vga;
-    uint16_t equipment = 0x0020;  // int 11h: 80-column colour, no coprocessor
     uint32_t beeps = 0;
     std::vector<uint16_t> drawn;               // characters drawn by 09h in a graphics mode, rows x columns
     uint8_t port_21 = hosted::kPicMaskAtLoad;  // interrupt controller mask

@@ -67,9 +67,11 @@ uint16_t largest_free(const Machine& m) {
 
 // At the end of a program DOS takes back its vectors 22h to 24h from the PSP.
 void restore_psp_vectors(Machine& m, uint16_t psp) {
-    for (int i = 0; i < 3; ++i)
-        m.set_vector(static_cast<uint8_t>(0x22 + i), {m.word_at(psp, static_cast<uint16_t>(0x0A + 4 * i)),
-                                                      m.word_at(psp, static_cast<uint16_t>(0x0C + 4 * i))});
+    for (int i = 0; i < 3; ++i) {
+        uint16_t at = static_cast<uint16_t>(machine::psp::saved_vectors + 4 * i);
+        m.set_vector(static_cast<uint8_t>(machine::psp::first_saved_vector + i),
+                     {m.word_at(psp, at), m.word_at(psp, static_cast<uint16_t>(at + 2))});
+    }
 }
 
 }  // namespace sim::detail
@@ -140,11 +142,6 @@ void dos_disk_reset() {
     sim::detail::restore_psp_vectors(m, sim::kPspSegment);
     sim::detail::close_all_handles();
     sim::end_run(sim::End::dos1_terminated, nullptr);
-}
-
-uint16_t bios_equipment_list() {
-    sim::detail::begin_call(SIM_CALL_SITE, sim::Call::equipment_list);
-    return sim::machine().equipment;
 }
 
 }  // namespace machine

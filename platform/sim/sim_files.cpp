@@ -2,6 +2,8 @@
 // the console functions 06h and 0C07h that go through the standard handles.
 #include <string.h>
 
+#include <optional>
+
 #include "platform/hosted/dos_devices.h"
 #include "platform/machine.h"
 #include "platform/sim/sim.h"
@@ -327,6 +329,20 @@ uint16_t read_bytes(OpenFile& f, uint8_t* buffer, uint16_t count) {
 
 std::string text_of(const char* name) { return std::string(name, strnlen(name, 128)); }
 
+// What a read and a write check alike before any byte moves: an open handle, opened for that
+// direction (`other_access`, the access that allows only the other one), and no lock on the
+// file. DOS's refusal, or nothing when the transfer may go ahead.
+std::optional<DosResult> transfer_refused(const OpenFile* f, uint8_t other_access) {
+    if (!f) return fail(machine::dos_error::invalid_handle);
+    if (f->access == other_access) return fail(machine::dos_error::access_denied);
+    if (f->kind == OpenKind::file) {
+        sim::FileNode* node = node_of(*f);
+        if (node && node->lock_violation)
+            return fail(machine::dos_error::access_denied, machine::extended_error::lock_violation);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 // --- internal entries ------------------------------------------------------------------------------
@@ -569,13 +585,7 @@ DosResult dos_close(uint16_t handle) {
 DosResult dos_read(uint16_t handle, void* buffer, uint16_t count) {
     if (auto failed = sim::detail::injected_failure(SIM_CALL_SITE, sim::Call::read, handle, count)) return *failed;
     OpenFile* f = open_file(handle);
-    if (!f) return fail(machine::dos_error::invalid_handle);
-    if (f->access == 1) return fail(machine::dos_error::access_denied);
-    if (f->kind == OpenKind::file) {
-        sim::FileNode* node = node_of(*f);
-        if (node && node->lock_violation)
-            return fail(machine::dos_error::access_denied, machine::extended_error::lock_violation);
-    }
+    if (auto refused = transfer_refused(f, 1)) return *refused;  // 1: opened for writing only
     uint16_t n = read_bytes(*f, static_cast<uint8_t*>(buffer), count);
     ++f->reads;
     f->bytes_read += n;
@@ -587,13 +597,7 @@ DosResult dos_write(uint16_t handle, const void* buffer, uint16_t count) {
             sim::detail::injected_failure(SIM_CALL_SITE, sim::Call::write, handle, count, 0, 0, buffer, count))
         return *failed;
     OpenFile* f = open_file(handle);
-    if (!f) return fail(machine::dos_error::invalid_handle);
-    if (f->access == 0) return fail(machine::dos_error::access_denied);
-    if (f->kind == OpenKind::file) {
-        sim::FileNode* node = node_of(*f);
-        if (node && node->lock_violation)
-            return fail(machine::dos_error::access_denied, machine::extended_error::lock_violation);
-    }
+    if (auto refused = transfer_refused(f, 0)) return *refused;  // 0: opened for reading only
     uint16_t n = write_bytes(*f, static_cast<const uint8_t*>(buffer), sim::detail::short_write_count(count));
     ++f->writes;
     f->bytes_written += n;

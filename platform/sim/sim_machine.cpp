@@ -16,18 +16,9 @@ namespace {
 
 Machine the_machine;
 
-// clang-format off
-constexpr const char* kCallNames[] = {
-    "dos_version", "get_vector", "set_vector", "get_break", "set_break", "resize_block",
-    "device_info", "set_device_info", "create", "open", "close", "read", "write", "seek",
-    "extended_error", "disk_reset", "current_drive", "current_directory", "direct_output",
-    "flush_and_read_key", "parse_filename", "exec", "child_result", "terminate",
-    "dos1_terminate", "equipment_list", "video_state", "set_mode", "set_cursor_shape",
-    "set_cursor_position", "cursor", "scroll_up", "write_character", "font_rows_less_one",
-    "port_in", "port_out", "interrupts_disable", "interrupts_enable",
-};
-// clang-format on
-static_assert(sizeof(kCallNames) / sizeof(kCallNames[0]) == size_t(Call::count_), "a name for every call");
+#define SIM_CALL_NAME(name) #name,
+constexpr const char* kCallNames[] = {SIM_CALLS(SIM_CALL_NAME)};
+#undef SIM_CALL_NAME
 
 // Calls that reach a disk or a device, where DOS may raise a critical error.
 bool reaches_device(Call call) {
@@ -208,9 +199,9 @@ void reset() {
     hosted::build_psp(m.real_mode(), kPspSegment, kMemoryTop, kEnvironmentSegment);
     // Terminate, break and critical-error addresses, which DOS puts back when the tool ends.
     for (int i = 0; i < 3; ++i) {
-        machine::FarPtr v = m.vector(static_cast<uint8_t>(0x22 + i));
-        m.set_word(kPspSegment, static_cast<uint16_t>(0x0A + 4 * i), v.offset);
-        m.set_word(kPspSegment, static_cast<uint16_t>(0x0C + 4 * i), v.segment);
+        machine::FarPtr v = m.vector(static_cast<uint8_t>(machine::psp::first_saved_vector + i));
+        m.set_word(kPspSegment, static_cast<uint16_t>(machine::psp::saved_vectors + 4 * i), v.offset);
+        m.set_word(kPspSegment, static_cast<uint16_t>(machine::psp::saved_vectors + 2 + 4 * i), v.segment);
     }
     m.set_environment({"COMSPEC=C:\\COMMAND.COM"});
 
@@ -267,7 +258,7 @@ void Machine::set_environment(const std::vector<std::string>& strings) {
     memset(&memory[base], 0, limit);
     memcpy(&memory[base], block.data(), at);
     environment_segment = kEnvironmentSegment;
-    set_word(kPspSegment, 0x2C, kEnvironmentSegment);
+    set_word(kPspSegment, machine::psp::environment, kEnvironmentSegment);
 }
 
 std::vector<std::string> Machine::environment() const {
@@ -285,7 +276,7 @@ std::vector<std::string> Machine::environment() const {
 
 void Machine::drop_environment() {
     environment_segment = 0;
-    set_word(kPspSegment, 0x2C, 0);
+    set_word(kPspSegment, machine::psp::environment, 0);
 }
 
 void Machine::set_memory_top(uint16_t segment) {

@@ -6,11 +6,10 @@
 
 namespace {
 
-constexpr uint16_t kBda = machine::pc_memory::bios_data_segment;
+namespace pc = machine::pc_memory;
+constexpr uint16_t kBda = pc::bios_data_segment;
 
-uint16_t display_segment_of(uint8_t mode) {
-    return mode == 7 ? machine::pc_memory::mono_display_segment : machine::pc_memory::colour_display_segment;
-}
+uint16_t display_segment_of(uint8_t mode) { return mode == 7 ? pc::mono_display_segment : pc::colour_display_segment; }
 
 bool text_mode(uint8_t mode) { return mode <= 3 || mode == 7; }
 
@@ -58,15 +57,15 @@ namespace sim::detail {
 void bios_mode_set(uint8_t mode, uint8_t rows) {
     Machine& s = m();
     uint8_t columns = mode_columns(mode);
-    s.byte_at(kBda, 0x49) = mode;
-    s.set_word(kBda, 0x4A, columns);
-    s.set_word(kBda, 0x4C, mode_page_size(columns, rows));
-    s.set_word(kBda, 0x4E, 0);
-    for (int page = 0; page < 8; ++page) s.set_word(kBda, static_cast<uint16_t>(0x50 + 2 * page), 0);
-    s.set_word(kBda, 0x60, mode == 7 ? 0x0B0C : 0x0607);
-    s.byte_at(kBda, 0x62) = 0;
-    s.set_word(kBda, 0x63, mode == 7 ? 0x3B4 : 0x3D4);
-    s.byte_at(kBda, 0x84) = static_cast<uint8_t>(rows - 1);
+    s.byte_at(kBda, pc::bios_video_mode) = mode;
+    s.set_word(kBda, pc::bios_columns, columns);
+    s.set_word(kBda, pc::bios_page_size, mode_page_size(columns, rows));
+    s.set_word(kBda, pc::bios_page_start, 0);
+    for (int page = 0; page < 8; ++page) s.set_word(kBda, static_cast<uint16_t>(pc::bios_cursor_records + 2 * page), 0);
+    s.set_word(kBda, pc::bios_cursor_shape, mode == 7 ? 0x0B0C : 0x0607);
+    s.byte_at(kBda, pc::bios_active_page) = 0;
+    s.set_word(kBda, pc::bios_crtc_port, mode == 7 ? 0x3B4 : 0x3D4);
+    s.byte_at(kBda, pc::bios_rows_less_one) = static_cast<uint8_t>(rows - 1);
     // The mode set clears display memory: 32 KB of blank cells in text modes, zeros otherwise.
     uint32_t base = uint32_t(display_segment_of(mode)) << 4;
     for (uint32_t i = 0; i < 0x8000; i += 2) {
@@ -150,12 +149,9 @@ void Machine::set_screen(uint8_t mode, uint8_t columns_wanted, uint8_t rows_want
     bool tall = adapter == Adapter::ega || adapter == Adapter::vga;
     uint8_t rows_set = tall ? rows_wanted : 25;
     detail::bios_mode_set(mode, rows_set);
-    set_word(kBda, 0x4A, columns_wanted);
-    set_word(kBda, 0x4C, mode_page_size(columns_wanted, rows_set));
+    set_word(kBda, pc::bios_columns, columns_wanted);
+    set_word(kBda, pc::bios_page_size, mode_page_size(columns_wanted, rows_set));
     if (!text_mode(mode)) drawn.assign(size_t(columns_wanted) * rows_set, 0x0720);
-    equipment = static_cast<uint16_t>((equipment & ~0x0030) | (mode == 7              ? 0x0030
-                                                               : columns_wanted == 40 ? 0x0010
-                                                                                      : 0x0020));
 }
 
 void Machine::fill_screen(uint8_t attribute, uint8_t character) {
@@ -194,23 +190,28 @@ std::vector<uint16_t> Machine::screen_cells() const {
     return cells;
 }
 
-uint8_t Machine::video_mode() const { return memory[kBda * 16 + 0x49]; }
-uint8_t Machine::columns() const { return static_cast<uint8_t>(word_at(kBda, 0x4A)); }
+uint8_t Machine::video_mode() const { return memory[kBda * 16 + pc::bios_video_mode]; }
+uint8_t Machine::columns() const { return static_cast<uint8_t>(word_at(kBda, pc::bios_columns)); }
 uint8_t Machine::rows() const {
     bool tall = adapter == Adapter::ega || adapter == Adapter::vga;
-    return tall ? static_cast<uint8_t>(memory[kBda * 16 + 0x84] + 1) : 25;
+    return tall ? static_cast<uint8_t>(memory[kBda * 16 + pc::bios_rows_less_one] + 1) : 25;
 }
-uint8_t Machine::active_page() const { return memory[kBda * 16 + 0x62]; }
-uint16_t Machine::page_size() const { return word_at(kBda, 0x4C); }
+uint8_t Machine::active_page() const { return memory[kBda * 16 + pc::bios_active_page]; }
+uint16_t Machine::page_size() const { return word_at(kBda, pc::bios_page_size); }
 uint16_t Machine::display_segment() const { return display_segment_of(video_mode()); }
 
 void Machine::set_cursor(uint8_t page, uint8_t row, uint8_t column) {
-    set_word(kBda, static_cast<uint16_t>(0x50 + 2 * (page & 7)), static_cast<uint16_t>(row << 8 | column));
+    set_word(kBda, static_cast<uint16_t>(pc::bios_cursor_records + 2 * (page & 7)),
+             static_cast<uint16_t>(row << 8 | column));
 }
-uint8_t Machine::cursor_row(uint8_t page) const { return memory[kBda * 16 + 0x51 + 2 * (page & 7)]; }
-uint8_t Machine::cursor_column(uint8_t page) const { return memory[kBda * 16 + 0x50 + 2 * (page & 7)]; }
-uint16_t Machine::cursor_shape() const { return word_at(kBda, 0x60); }
-void Machine::set_cursor_shape(uint16_t shape) { set_word(kBda, 0x60, shape); }
+uint8_t Machine::cursor_row(uint8_t page) const {
+    return memory[kBda * 16 + pc::bios_cursor_records + 1 + 2 * (page & 7)];
+}
+uint8_t Machine::cursor_column(uint8_t page) const {
+    return memory[kBda * 16 + pc::bios_cursor_records + 2 * (page & 7)];
+}
+uint16_t Machine::cursor_shape() const { return word_at(kBda, pc::bios_cursor_shape); }
+void Machine::set_cursor_shape(uint16_t shape) { set_word(kBda, pc::bios_cursor_shape, shape); }
 
 }  // namespace sim
 

@@ -25,8 +25,7 @@
 //                            fits succeeds, a larger one fails with 8 and the largest size;
 //   ports, CLI/STI           the interrupt controller's mask is kept, the CGA status port
 //                            toggles, other ports read FFh; the interrupt flag does nothing;
-//   DOS version (30h)        a fixed 5.00; disk reset (0Dh) does nothing; the equipment list
-//                            (int 11h) is an 80-column colour display without coprocessor.
+//   DOS version (30h)        a fixed 5.00; disk reset (0Dh) does nothing.
 #pragma once
 
 #include <windows.h>

@@ -31,26 +31,6 @@ int far_string(machine::FarPtr from, char* bytes, int limit) {
     return n;
 }
 
-// The environment of a block the tool built itself (not used by the tool, which passes 0: the
-// child then gets the process's own environment, as DOS gives a copy of the parent's).
-wchar_t* environment_from(uint16_t segment, wchar_t* wide, int room) {
-    int at = 0;
-    uint16_t offset = 0;
-    while (machine::peek8({offset, segment}) != 0 && offset < win32::kEnvironmentLimit) {
-        char bytes[1024];
-        int n = 0;
-        while (n < int(sizeof bytes) && machine::peek8({offset, segment}) != 0) {
-            bytes[n++] = static_cast<char>(machine::peek8({offset, segment}));
-            ++offset;
-        }
-        ++offset;
-        if (at + n + 2 >= room) break;
-        at += win32::oem_to_wide(bytes, n, wide + at, room - at) + 1;
-    }
-    wide[at] = 0;
-    return wide;
-}
-
 }  // namespace
 
 namespace machine {
@@ -88,13 +68,8 @@ DosResult dos_exec(FarPtr program, const ExecBlock* block) {
     at += converted;
     line[at] = 0;
 
-    static wchar_t environment[win32::kEnvironmentLimit];
-    void* child_environment = nullptr;
-    DWORD flags = 0;
-    if (block->environment != 0) {
-        child_environment = environment_from(block->environment, environment, win32::kEnvironmentLimit);
-        flags |= CREATE_UNICODE_ENVIRONMENT;
-    }
+    // The tool hands over no environment of its own (block->environment is 0): the child gets
+    // the process's own, as DOS gives it a copy of the parent's.
 
     // The standard handles go to the child as they are.
     STARTUPINFOW startup;
@@ -111,7 +86,7 @@ DosResult dos_exec(FarPtr program, const ExecBlock* block) {
     }
 
     PROCESS_INFORMATION child;
-    if (!CreateProcessW(application, line, nullptr, nullptr, TRUE, flags, child_environment, nullptr, &startup, &child))
+    if (!CreateProcessW(application, line, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child))
         return win32::fail_with(GetLastError(), false);
     WaitForSingleObject(child.hProcess, INFINITE);
     DWORD code = 0;

@@ -160,7 +160,4 @@ void dos_disk_reset() {}
 // Never reached with the version fixed at 5.00; ends as DOS 1 would, without an exit code.
 [[noreturn]] void dos1_terminate() { ExitProcess(0); }
 
-// 80-column colour display, no coprocessor: the tool does no floating-point work.
-uint16_t bios_equipment_list() { return 0x0020; }
-
 }  // namespace machine

@@ -28,7 +28,10 @@ StepScope::~StepScope() { --state.step_depth; }
 
 bool inside_step() { return state.step_depth != 0; }
 
-void raise_error(uint16_t number) {
+// A raise outside any service entry (the runner's own, or a trap between steps) is a step of its
+// own: the report names its call site, not the last step that ended well.
+SERVICE_ENTRY void raise_error(uint16_t number) {
+    NOTE_STEP();
     if (is_startup_error(number)) {
         write_short_report(number);
         end_after_startup_error();

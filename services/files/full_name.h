@@ -47,7 +47,6 @@ inline constexpr DeviceEntry kDevices[] = {
     {"LPT3", kWriting, "LPT3"},
     {"PIPE", 0, nullptr},
 };
-inline constexpr uint8_t kDeviceCount = sizeof(kDevices) / sizeof(kDevices[0]);
 
 // The device the name begins with, or null when the name names a file.
 const DeviceEntry* device_named(const StringValue& name);

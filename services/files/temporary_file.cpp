@@ -15,7 +15,8 @@ TOOL_STATE char made[files::kFullNameSize];
 
 }  // namespace
 
-void temporary_file_create(StringValue& name, const char* extension) {
+SERVICE_ENTRY void temporary_file_create(StringValue& name, const char* extension) {
+    NOTE_STEP();
     if constexpr (kRules.own_script_file) {
         machine::DosResult r =
             machine::windows_create_unique_file(kOwnScriptFilePrefix, extension, made, files::kFullNameSize);

@@ -13,7 +13,6 @@ namespace {
 constexpr uint16_t kDiskBufferSize = 512;
 constexpr uint16_t kDeviceBufferSize = 1;  // every byte a DOS transfer of its own
 constexpr uint16_t kHighestChannel = 255;
-constexpr uint8_t kDiskFile = 0;  // kind; a named device is 1 + its index in the device table
 
 constexpr uint8_t kCarriageReturn = 0x0D;
 constexpr uint8_t kLineFeed = 0x0A;
@@ -41,13 +40,12 @@ struct ChannelRecord {
     uint8_t number;
     uint8_t direction;  // files::kReading or files::kWriting
     uint16_t handle;
-    uint8_t kind;
     uint8_t flags;
     uint16_t buffer_size;
     uint16_t position;  // reading: the next byte to hand out; writing: the bytes waiting
     uint16_t data_end;  // reading: the bytes the last read gave, or where a disk file's first Ctrl-Z lies
     uint8_t buffer[kDiskBufferSize];
-    char full_name[files::kFullNameSize];  // empty for a named device
+    char full_name[files::kFullNameSize];  // empty for a named device, a file's otherwise
 };
 
 struct ChannelTable {
@@ -112,7 +110,7 @@ bool same_text(const char* a, const char* b) {
 
 bool full_name_is_open(const char* full_name) {
     for (ChannelRecord* c = table.first; c != nullptr; c = c->next)
-        if (c->kind == kDiskFile && same_text(c->full_name, full_name)) return true;
+        if (same_text(c->full_name, full_name)) return true;  // a named device's is empty
     return false;
 }
 
@@ -322,7 +320,7 @@ void close_all() {
         table.closing = c;
         if (c->direction == files::kWriting) {
             flush(*c);  // also cuts a file that never got a byte
-            if (c->kind == kDiskFile) {
+            if (c->full_name[0] != 0) {
                 machine::DosResult r = machine::dos_seek(c->handle, kSeekFromEnd, 0);
                 if (r.failed) transfer_failed(*c, r.value);
             }
@@ -381,7 +379,6 @@ SERVICE_ENTRY void channel_open(const StringValue& name, uint16_t number, int16_
     c->number = static_cast<uint8_t>(number);
     c->direction = direction;
     c->handle = handle;
-    c->kind = device == nullptr ? kDiskFile : static_cast<uint8_t>(1 + (device - files::kDevices));
     c->flags = flag::more_data;
     c->buffer_size = kDiskBufferSize;
     c->position = 0;
@@ -417,19 +414,6 @@ ChannelRecord& reading_channel(uint16_t number, uint16_t wrong_direction_error) 
 
 }  // namespace
 
-SERVICE_ENTRY int16_t channel_at_end(uint16_t number) {
-    NOTE_STEP();
-    return byte_ready(reading_channel(number, error::bad_file_mode)) ? 0 : -1;
-}
-
-SERVICE_ENTRY void channel_read_line(uint16_t number, StringValue& line) {
-    NOTE_STEP();
-    ChannelRecord& c = reading_channel(number, error::input_past_end);
-    if (!byte_ready(c)) raise_error(error::input_past_end);
-    const uint16_t held = read_line(c, line);
-    if (line.length == 0) string_set(line, scratch.line, held);
-}
-
 SERVICE_ENTRY bool channel_next_line(uint16_t number, LineText& line, uint8_t first) {
     NOTE_STEP();
     ChannelRecord& c = reading_channel(number, error::bad_file_mode);
@@ -454,11 +438,6 @@ ChannelRecord& writing_channel(uint16_t number) {
 }
 
 }  // namespace
-
-SERVICE_ENTRY void channel_write_line(uint16_t number, const StringValue& line) {
-    NOTE_STEP();
-    write_line(writing_channel(number), line.bytes, line.length);
-}
 
 SERVICE_ENTRY void channel_write_line_text(uint16_t number, const LineText& line) {
     NOTE_STEP();

@@ -25,21 +25,11 @@ constexpr uint8_t kOpenForWriting = 2;
 constexpr int16_t kDefaultRecordLength = -1;
 
 // --- entries ---------------------------------------------------------------------------------
-// The runner opens with channel_open and reads and writes with channel_next_line and
-// channel_write_line_text; channel_at_end, channel_read_line and channel_write_line are the same
-// rules over string values.
 
 // Opens channel `number` on `name` for reading (mode 1) or writing (mode 2). Every record
 // length gets the buffer of 512 bytes; the runner passes -1. A mode other than 1 or 2 is
 // error 54.
 void channel_open(const StringValue& name, uint16_t number, int16_t record_length, uint8_t mode);
-// -1 when no more data can be read from the channel, 0 otherwise. Consumes nothing.
-int16_t channel_at_end(uint16_t number);
-// The next line replaces the value of `line`.
-void channel_read_line(uint16_t number, StringValue& line);
-// The bytes of `line`, then CR LF.
-void channel_write_line(uint16_t number, const StringValue& line);
-
 // A line as the reader left it: `bytes` and `length`. One that fits the 255-byte work area stays
 // there, not copied into the string area; a longer one is the value `long_line`, whose bytes
 // move like any string value's. Either way `bytes` holds until the next call of a channel entry
@@ -49,14 +39,14 @@ struct LineText {
     const uint8_t* bytes;
     uint16_t length;
 };
-// The next line into `line`; false, with nothing read, when no more data can be read. The end
-// test and the read in one, by the same rules as channel_at_end and channel_read_line.
+// The next line into `line`; false, with nothing read, when no more data can be read: the end
+// test and the read in one. A channel open for writing is error 54.
 // With `first` other than kEveryLine, lines that can be seen at once never to begin with
 // `first` (upper-cased, after their leading blanks) may be passed over unread: for a caller
 // that only looks for such a line. A line that could raise an error when read is always read.
 constexpr uint8_t kEveryLine = 0;
 bool channel_next_line(uint16_t number, LineText& line, uint8_t first = kEveryLine);
-// The line's bytes, then CR LF, as channel_write_line.
+// The line's bytes, then CR LF.
 void channel_write_line_text(uint16_t number, const LineText& line);
 // Flushes and closes every open channel; afterwards none is open.
 void channels_close_all();

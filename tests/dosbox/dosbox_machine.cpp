@@ -258,10 +258,8 @@ bool read_result(const Case& c, int n, const fs::path& d_drive, const fs::path& 
     if (r.keys_forced)
         outcome.machine_error =
             "the run waited for " + std::to_string(r.keys_forced) + " key(s) more than the case gives";
-    // 08h is recorded but not part of Outcome.
-    for (size_t i = 0; i < std::size(RuncaseRecord::kRecordedVectors); ++i) {
-        uint8_t vector = RuncaseRecord::kRecordedVectors[i];
-        if (vector == 0x08) continue;
+    for (size_t i = 0; i < std::size(Vectors::kRecorded); ++i) {
+        uint8_t vector = Vectors::kRecorded[i];
         outcome.before.vector[vector] = r.vectors_before[i];
         outcome.after.vector[vector] = r.vectors_after[i];
     }

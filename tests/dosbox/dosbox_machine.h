@@ -72,8 +72,7 @@ struct RuncaseRecord {
     uint8_t cursor_row = 0, cursor_column = 0;
     uint16_t cursor_shape = 0;
     uint16_t keys_left = 0, keys_fed = 0, keys_forced = 0;
-    // kRecordedVectors as segment:offset, then the doubleword at 0000:0512h.
-    static constexpr uint8_t kRecordedVectors[8] = {0x00, 0x04, 0x08, 0x09, 0x1C, 0x24, 0xEF, 0xF0};
+    // Vectors::kRecorded as segment:offset, then the doubleword at 0000:0512h.
     uint32_t vectors_before[9] = {}, vectors_after[9] = {};
     std::vector<uint16_t> screen;  // 80x25 cells (character low byte, attribute high)
 };

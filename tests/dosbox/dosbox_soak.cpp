@@ -112,7 +112,7 @@ std::optional<RuncaseRecord> run_result(const fs::path& work, int n, Findings& f
 
 void check_vectors(const RuncaseRecord& first, const RuncaseRecord& last, Findings& findings) {
     std::vector<std::string> names;
-    for (uint8_t vector : RuncaseRecord::kRecordedVectors) names.push_back(format("%02Xh", vector));
+    for (uint8_t vector : cases::Vectors::kRecorded) names.push_back(format("%02Xh", vector));
     names.push_back("0000:0512h");
     for (size_t i = 0; i < names.size(); ++i)
         if (first.vectors_after[i] != last.vectors_after[i])

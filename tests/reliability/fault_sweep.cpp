@@ -63,41 +63,41 @@ const std::map<uint8_t, const char*> kErrorTexts = {
 // A call site is the place in the tool a platform call is made from: the sim tags every call
 // with it (CallRecord::site), the same tag on every run. Each site is named once, from what the
 // calls made there carry over every clean run (their arguments, the handle's file, the block),
-// never from the calls made before them.
-enum class Site : uint8_t {
-    startup_shrink,        // 4Ah: the block cut to the data segment (result ignored)
-    startup_grow_all,      // 4Ah FFFFh (DOS refuses it with 8 and names the largest size)
-    startup_grow_largest,  // 4Ah with the largest size
-    console_test,          // 4400h on handle 0 or 1
-    channel_info,          // 4400h on a channel's handle
-    batch_directory,       // 47h for the batch file's full name
-    batch_open,            // 3Dh for reading
-    batch_read,            // 3Fh
-    batch_close,           // 3Eh of the batch file
-    script_open,           // 3Dh for writing
-    script_create,         // 3Ch when the script file is missing
-    script_create_close,   // 3Eh of the created file's handle
-    script_reopen,         // 3Dh for writing after the create
-    script_cut,            // 40h with a count of 0
-    script_write,          // 40h of the script's bytes
-    script_seek,           // 42h to the end, at close all
-    script_close,          // 3Eh of the script file
-    stdout_write,          // 40h on handle 1: the console writer's redirected route
-    launch_shrink,         // 4Ah before the child
-    exec,                  // 4B00h
-    launch_grow,           // 4Ah after the child
-    other,
-};
+// never from the calls made before them. Each site with its name, in one list.
+// clang-format off
+#define SWEEP_SITES(X)                                                                                                 \
+    X(startup_shrink, "start-up shrink")               /* 4Ah: the block cut to the data segment (result ignored) */   \
+    X(startup_grow_all, "start-up grow FFFFh")         /* 4Ah FFFFh (refused with 8 and the largest size) */           \
+    X(startup_grow_largest, "start-up grow largest")   /* 4Ah with the largest size */                                 \
+    X(console_test, "console test")                    /* 4400h on handle 0 or 1 */                                    \
+    X(channel_info, "channel device info")             /* 4400h on a channel's handle */                               \
+    X(batch_directory, "batch directory")              /* 47h for the batch file's full name */                        \
+    X(batch_open, "batch open")                        /* 3Dh for reading */                                           \
+    X(batch_read, "batch read")                        /* 3Fh */                                                       \
+    X(batch_close, "batch close")                      /* 3Eh of the batch file */                                     \
+    X(script_open, "script open")                      /* 3Dh for writing */                                           \
+    X(script_create, "script create")                  /* 3Ch when the script file is missing */                       \
+    X(script_create_close, "close after create")       /* 3Eh of the created file's handle */                          \
+    X(script_reopen, "script reopen")                  /* 3Dh for writing after the create */                          \
+    X(script_cut, "script cut")                        /* 40h with a count of 0 */                                     \
+    X(script_write, "script write")                    /* 40h of the script's bytes */                                 \
+    X(script_seek, "script seek")                      /* 42h to the end, at close all */                              \
+    X(script_close, "script close")                    /* 3Eh of the script file */                                    \
+    X(stdout_write, "stdout write")                    /* 40h on handle 1: the console writer's redirected route */    \
+    X(launch_shrink, "launch shrink")                  /* 4Ah before the child */                                      \
+    X(exec, "exec")                                    /* 4B00h */                                                     \
+    X(launch_grow, "launch grow")                      /* 4Ah after the child */                                       \
+    X(other, "other")
+// clang-format on
+
+#define SWEEP_SITE_ENUMERATOR(site, name) site,
+enum class Site : uint8_t { SWEEP_SITES(SWEEP_SITE_ENUMERATOR) };
+#undef SWEEP_SITE_ENUMERATOR
 
 const char* site_name(Site site) {
-    // clang-format off
-    static const char* const names[] = {
-        "start-up shrink", "start-up grow FFFFh", "start-up grow largest", "console test",
-        "channel device info", "batch directory", "batch open", "batch read", "batch close",
-        "script open", "script create", "close after create", "script reopen", "script cut",
-        "script write", "script seek", "script close", "stdout write", "launch shrink", "exec",
-        "launch grow", "other"};
-    // clang-format on
+#define SWEEP_SITE_NAME(site, name) name,
+    static const char* const names[] = {SWEEP_SITES(SWEEP_SITE_NAME)};
+#undef SWEEP_SITE_NAME
     return names[static_cast<int>(site)];
 }
 
