@@ -83,6 +83,8 @@ enum class Site : uint8_t {
     script_seek,           // 42h to the end, at close all
     script_close,          // 3Eh of the script file
     stdout_write,          // 40h on handle 1: the console writer's redirected route
+    comspec_open,          // 3Dh of the interpreter's file, before anything is given back
+    comspec_close,         // 3Eh of it
     launch_shrink,         // 4Ah before the child
     exec,                  // 4B00h
     launch_grow,           // 4Ah after the child
@@ -95,7 +97,8 @@ const char* site_name(Site site) {
         "start-up shrink", "start-up grow FFFFh", "start-up grow largest", "console test",
         "channel device info", "batch directory", "batch open", "batch read", "batch close",
         "script open", "script create", "close after create", "script reopen", "script cut",
-        "script write", "script seek", "script close", "stdout write", "launch shrink", "exec",
+        "script write", "script seek", "script close", "stdout write", "COMSPEC open", "COMSPEC close",
+        "launch shrink", "exec",
         "launch grow", "other"};
     // clang-format on
     return names[static_cast<int>(site)];
@@ -106,6 +109,7 @@ struct SiteFacts {
     bool in_run_without_launch = false;  // made in a run that starts no program: the start-up's
     bool shrinks_block = false;          // a 4Ah there asked for less than the block holds
     bool finds_file_missing = false;     // a 3Dh there named a file that does not exist
+    bool reaches_program = false;        // a 3Dh or 3Eh there was of a program's file
 };
 using SiteBook = std::map<uint32_t, SiteFacts>;
 
@@ -117,6 +121,7 @@ void learn_sites(const std::vector<sim::CallRecord>& log, SiteBook& book) {
         facts.in_run_without_launch |= !launches;
         facts.shrinks_block |= r.call == Call::resize_block && r.args[1] < r.target.block;
         facts.finds_file_missing |= r.call == Call::open && !r.target.exists;
+        facts.reaches_program |= (r.call == Call::open || r.call == Call::close) && r.target.program;
     }
 }
 
@@ -131,6 +136,7 @@ Site site_of(const sim::CallRecord& r, const SiteBook& book) {
     case Call::current_directory: return Site::batch_directory;
     case Call::open:
         // For writing: the open that finds no script file goes on to the create and the reopen.
+        if (facts.reaches_program) return Site::comspec_open;
         if (r.args[0] == 0) return Site::batch_open;
         return facts.finds_file_missing ? Site::script_open : Site::script_reopen;
     case Call::create: return Site::script_create;
@@ -142,6 +148,7 @@ Site site_of(const sim::CallRecord& r, const SiteBook& book) {
     case Call::close:
         // By how the handle's file was opened: the batch file for reading, the create's handle
         // for reading and writing, the script file for writing.
+        if (facts.reaches_program) return Site::comspec_close;
         if (r.target.access == 0) return Site::batch_close;
         return r.target.access == 2 ? Site::script_create_close : Site::script_close;
     case Call::exec: return Site::exec;
@@ -313,6 +320,10 @@ std::optional<Expected> site_outcome(Site site, const Way& w, bool persistent, c
     case Site::script_seek:
     case Site::script_close: return report(disk_transfer(w, dos3));
     case Site::stdout_write: return std::nullopt;
+    // The open foretells the start: every DOS error is a refused start. The close of a file only
+    // read loses nothing: its failure is not reported.
+    case Site::comspec_open: return report(5);
+    case Site::comspec_close: return std::nullopt;
     case Site::launch_shrink: return brief(e == 7 ? kArenaError : kFarHeapCorrupt);
     case Site::exec: return report(e == 8 ? 7 : 5);
     case Site::launch_grow:
@@ -633,6 +644,7 @@ int sweep() {
         cleans.push_back(std::move(clean_run));
     }
     std::set<uint32_t> sites_in_tool;
+    std::set<Site> sites_met;
     for (const CleanRun& clean_entry : cleans) {
         const Scenario& scenario = *clean_entry.scenario;
         const cases::Case& c = scenario.run;
@@ -656,6 +668,7 @@ int sweep() {
             if (!sim::call_can_fail(record.call)) continue;
             uint32_t at = ++ordinal[record.call];
             ++scenario_sites;
+            sites_met.insert(sites[i]);
             sites_in_tool.insert(record.site);
             for (const Way& w : ways_for(record)) {
                 for (bool persistent : {false, true}) {
@@ -689,6 +702,12 @@ int sweep() {
         printf("%-50s %5zu calls logged, %4zu can fail, %4zu broken\n", scenario.name.c_str(), log.size(),
                scenario_sites, scenario_broken);
     }
+    // Every named site is met by some scenario, so that none of the tables above goes untried.
+    for (int k = 0; k < static_cast<int>(Site::other); ++k)
+        if (!sites_met.count(static_cast<Site>(k))) {
+            printf("BROKEN  no scenario reaches the site \"%s\"\n", site_name(static_cast<Site>(k)));
+            ++broken;
+        }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     printf("fault sweep: %llu runs, %zu call sites (%zu places in the tool), %llu faults tried, %llu broke an "
            "invariant (%.1f s)\n",
