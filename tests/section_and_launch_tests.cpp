@@ -165,6 +165,9 @@ std::vector<Row> comspec_rows() {
     rows.back().run.files.push_back({"NOTES.TXT", "Buy milk.\r\n"});
     rows.push_back({job("COMSPEC naming a .COM with more after it is refused", {"COMSPEC=C:\\CHILD.COMX"}, on_both),
                     not_run_on_dos});
+    // DOS takes a program's name into 128 bytes, its NUL included: a longer one names no file.
+    rows.push_back({job("COMSPEC longer than DOS takes", {"COMSPEC=C:\\" + std::string(126, 'A') + ".COM"}, on_both),
+                    not_run_on_dos});
     // A "." in a folder is no extension: the name goes to DOS, which finds no such file.
     rows.push_back(
         {job("COMSPEC without extension below a folder with a dot", {"COMSPEC=C:\\A.B\\CHILD"}, on_all), not_run});
