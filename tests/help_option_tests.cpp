@@ -44,6 +44,22 @@ class HelpOption : public OnEveryMachine {};
 TEST_P(HelpOption, Rows) { check_rows_on(GetParam(), help_rows()); }
 INSTANTIATE_ON_EVERY_MACHINE(HelpOption);
 
+// On the console the help goes through the usage screen's writer: started low on the screen,
+// the text window moves up and the help's last line stays on screen above the cursor.
+std::vector<Row> console_rows() {
+    const std::vector<std::string>& lines = help_screen_lines();
+    Case run{.name = "/? on the console, cursor low", .machines = on_both, .tail = " /?", .stdout_redirected = false};
+    run.cursor_row = 20;
+    run.screen_text = {"above"};
+    Expect expect{.out = "", .cursor = std::make_pair(23, 0)};
+    for (int k = 1; k <= 7; ++k) expect.screen_rows.push_back({23 - k, lines[lines.size() - k]});
+    return {{run, expect}};
+}
+
+class HelpOnTheConsole : public OnEveryMachine {};
+TEST_P(HelpOnTheConsole, Rows) { check_rows_on(GetParam(), console_rows()); }
+INSTANTIATE_ON_EVERY_MACHINE(HelpOnTheConsole);
+
 // What the help prints fits a DOS screen: at most 24 lines, none over 79 columns (an 80th
 // character would wrap the line on an 80-column screen). Measured on what the tool writes.
 TEST(HelpScreen, FitsTheScreen) {
