@@ -12,9 +12,10 @@
 // Windows splits them; a batch file may be a ".CMD"; each run has a script file of its own in
 // the user's temporary folder, removed at every end; a command text may be as long as a string
 // value (and the string space) allows, and Windows itself refuses a command line beyond its own
-// limit. Windows' loader itself refuses a file that is not a program, runs a batch file through
-// cmd.exe, and raises no critical errors, so no COMSPEC check comes before the launch. Windows
-// programs answer "-?", "/H", "-H" and "--HELP" too.
+// limit. No COMSPEC check comes before the launch there: Windows' loader never runs a file that
+// is no Windows program as code (it refuses a text, as a failed start), and Windows has no
+// critical-error prompt to meet during the load. Windows programs answer "-?", "/H", "-H" and
+// "--HELP" too.
 #pragma once
 
 #include <stdint.h>
