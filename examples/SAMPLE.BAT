@@ -1,8 +1,10 @@
 @ECHO OFF
 REM A batch file that carries its own scripts. VORDAXIL copies a section's
 REM script into C:\VORDAX.OUT and has the interpreter named there run it.
+REM %0 is the name this file was started by: VORDAXIL finds it by that name
+REM from any folder, along PATH too.
 ECHO Showing the GREETING script through TYPE:
-VORDAXIL SAMPLE[GREETING]
+VORDAXIL %0[GREETING]
 GOTO END
 
 [GREETING]

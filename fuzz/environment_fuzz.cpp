@@ -1,8 +1,9 @@
 // The environment block: the input's bytes, split at NULs, are the tool's environment strings
 // (the block ends at the first empty one). The tool runs a small job; COMSPEC and NO87 must be
 // taken exactly by their rules: the first string beginning with "COMSPEC=" names the program
-// run, "\COMMAND.COM" without one; NO87's value, blanks skipped, is printed before anything
-// else and again after the child.
+// run, "\COMMAND.COM" without one; a name DOS cannot take (128 bytes or more) or with an
+// extension other than .COM or .EXE is refused unopened, any other is opened once before it is
+// run; NO87's value, blanks skipped, is printed before anything else and again after the child.
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
@@ -19,6 +20,18 @@ std::string value_of(const std::vector<std::string>& strings, const std::string&
         }
     found = false;
     return "";
+}
+
+// Whether the check before the launch lets DOS have the name: under 128 bytes, and the
+// extension of its last part (after "\", "/" or ":") none, empty, or COM or EXE in any case.
+bool name_goes_to_dos(const std::string& name) {
+    if (name.size() >= 128) return false;
+    size_t part = name.find_last_of("\\/:");
+    std::string last = part == std::string::npos ? name : name.substr(part + 1);
+    size_t dot = last.rfind('.');
+    if (dot == std::string::npos || dot + 1 == last.size()) return true;
+    std::string extension = fuzz::upper(last.substr(dot + 1));
+    return extension == "COM" || extension == "EXE";
 }
 
 }  // namespace
@@ -53,13 +66,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string printed = no87.empty() ? "" : no87 + "\r\n";
 
     std::string exec_name;
-    size_t execs = 0;
-    for (const sim::CallRecord& r : m.log)
+    size_t execs = 0, probes = 0;
+    for (const sim::CallRecord& r : m.log) {
         if (r.call == sim::Call::exec) exec_name = r.text, ++execs;
+        if (r.call == sim::Call::open && r.args[0] == 0 && r.text == comspec) ++probes;  // for reading
+    }
+    const std::string& out = m.stdout_bytes;
+    bool goes_to_dos = name_goes_to_dos(comspec);
+    FUZZ_CHECK(probes == (goes_to_dos ? 1u : 0u), "COMSPEC \"%s\" opened %zu times", comspec.c_str(), probes);
+    if (execs == 0) {
+        // Refused by the check: before the launch, so NO87's value only once.
+        FUZZ_CHECK(result.exit_code == 5 && fuzz::is_error_report(out), "refused COMSPEC with exit %d",
+                   result.exit_code);
+        FUZZ_CHECK(out.compare(0, printed.size(), printed) == 0 &&
+                       (printed.empty() || out.compare(printed.size(), printed.size(), printed) != 0),
+                   "NO87's value not printed once first");
+        return 0;
+    }
+    FUZZ_CHECK(goes_to_dos, "COMSPEC \"%s\" run", comspec.c_str());
     FUZZ_CHECK(execs == 1, "%zu executions", execs);
     FUZZ_CHECK(exec_name == comspec, "program \"%s\" run, expected \"%s\"", exec_name.c_str(), comspec.c_str());
-
-    const std::string& out = m.stdout_bytes;
     FUZZ_CHECK(out.compare(0, 2 * printed.size(), printed + printed) == 0, "NO87's value not printed twice first");
     if (m.children.empty()) {
         FUZZ_CHECK(result.exit_code == 5 || result.exit_code == 7, "refused launch with exit %d", result.exit_code);

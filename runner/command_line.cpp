@@ -49,10 +49,12 @@ void split_argument_text() {
 
 void read_command_line() {
     read_argument_text();
-    if (run_state.argument_text.length == 0) show_usage_screen();
+    if (run_state.argument_text.length == 0) show_usage_screen(false);
     split_argument_text();
-    // "/?" asks for the usage screen, as DOS programs answer it. Without a "[" the tag is the
-    // whole argument text less its outer blanks, so this is the text "/?" and nothing else; no
-    // batch file name can hold "/" or "?", so no run that opens a file is taken for it.
-    if (string_equal_text(run_state.section_tag, "/?")) show_usage_screen();
+    // The help option (services/startup/system_rules.h: "/?" on DOS), as programs of the system
+    // answer it. Only a tag without a "[" can equal one: that tag is the whole argument text less
+    // its outer blanks, and such a run has no batch file name to open, so no run that names a
+    // file is taken for the help.
+    for (uint8_t k = 0; k < kRules.help_spelling_count; ++k)
+        if (string_equal_text(run_state.section_tag, kRules.help_spellings[k])) show_usage_screen(true);
 }

@@ -2,24 +2,41 @@
 
 #include "services/console/console.h"
 #include "services/startup/termination.h"
+#include "services/strings/bytes.h"
 
 namespace {
 
+// The usage screen, and the help's own lines below it (the screen's last line, empty, stands
+// between them): one text, each line ended by a NUL, so that a line costs no pointer of its own.
+// alignas(1): a long array is otherwise aligned to 32 bytes, and the EXE would carry the filler.
 // clang-format off
-constexpr const char* kUsageLines[] = {
-    "",
-    "RUNS SCRIPTS EMBEDDED IN BATCH FILES",
-    "====================================",
-    "",
-    "For more information please visit my site.",
-    kHomePage,
-    "",
-};
+#define VORDAXIL_USAGE_LINES                                                   \
+    "\0"                                                                       \
+    "RUNS SCRIPTS EMBEDDED IN BATCH FILES\0"                                   \
+    "====================================\0"                                   \
+    "\0"                                                                       \
+    "For more information please visit my site.\0"                             \
+    VORDAXIL_HOME_PAGE "\0"                                                    \
+    "\0"
+alignas(1) constexpr char kScreenLines[] =
+    VORDAXIL_USAGE_LINES
+    "VORDAXIL batchfile[NAME] runs section [NAME] of batchfile.BAT:\0"
+    "[NAME]\0"
+    "INTERPRETER=PROG /X\0"
+    "OPTIONS=/Y or OPTIONS=NONE\0"
+    "script lines, copied to C:\\VORDAX.OUT (Windows: to %TEMP%)\0"
+    "[ENDSCRIPT]\0"
+    "COMSPEC runs /C PROG /X /Y C:\\VORDAX.OUT. In a batch file: VORDAXIL %0[NAME]\0"
+    "Exit code: the interpreter's, 1 for no such section, or the error number\0"
+    "Full help: VORDAXIL.TXT (DOC\\VORDAXIL), best read with MORE.";
 // clang-format on
+constexpr uint16_t kUsageBytes = sizeof VORDAXIL_USAGE_LINES - 1;  // the seven lines' NULs included
+#undef VORDAXIL_USAGE_LINES
 
 }  // namespace
 
-void show_usage_screen() {
-    for (const char* line : kUsageLines) print_line_text(line);
+void show_usage_screen(bool with_help) {
+    const char* end = kScreenLines + (with_help ? sizeof kScreenLines : kUsageBytes);
+    for (const char* line = kScreenLines; line < end; line += text_length(line) + 1) print_line_text(line);
     end_program(exit_code::usage);
 }

@@ -1,4 +1,5 @@
-// The seven lines shown when the tool is started with nothing after its name, or with /?.
+// The seven lines shown when the tool is started with nothing after its name, and the help
+// below them that the help option shows.
 #pragma once
 
 // The page that the usage screen's fifth line refers to: the project's home page, which the build
@@ -8,5 +9,6 @@
 #endif
 constexpr char kHomePage[] = VORDAXIL_HOME_PAGE;
 
-// Prints the usage screen and ends the program; never returns.
-[[noreturn]] void show_usage_screen();
+// Prints the usage screen, with the help below it when asked, and ends the program with exit
+// code 0; never returns.
+[[noreturn]] void show_usage_screen(bool with_help);

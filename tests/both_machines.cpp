@@ -144,6 +144,28 @@ const std::vector<std::string>& usage_screen_lines() {
 
 std::string usage_screen_bytes() { return crlf_lines(usage_screen_lines()); }
 
+const std::vector<std::string>& help_screen_lines() {
+    static const std::vector<std::string> lines = [] {
+        std::vector<std::string> all = usage_screen_lines();
+        for (const char* line : {
+                 "VORDAXIL batchfile[NAME] runs section [NAME] of batchfile.BAT:",
+                 "[NAME]",
+                 "INTERPRETER=PROG /X",
+                 "OPTIONS=/Y or OPTIONS=NONE",
+                 "script lines, copied to C:\\VORDAX.OUT (Windows: to %TEMP%)",
+                 "[ENDSCRIPT]",
+                 "COMSPEC runs /C PROG /X /Y C:\\VORDAX.OUT. In a batch file: VORDAXIL %0[NAME]",
+                 "Exit code: the interpreter's, 1 for no such section, or the error number",
+                 "Full help: VORDAXIL.TXT (DOC\\VORDAXIL), best read with MORE.",
+             })
+            all.push_back(line);
+        return all;
+    }();
+    return lines;
+}
+
+std::string help_screen_bytes() { return crlf_lines(help_screen_lines()); }
+
 std::string report_bytes(const std::string& text) {
     return "\r\n" + text + " in module VORDAXIL at address ????:????\r\n";
 }

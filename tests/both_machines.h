@@ -92,6 +92,9 @@ std::string child_tail_for(const std::string& command_text);
 // The seven lines of the usage screen, and their bytes, each line with its line end.
 const std::vector<std::string>& usage_screen_lines();
 std::string usage_screen_bytes();
+// What the help option shows: the seven lines, then the help's own lines.
+const std::vector<std::string>& help_screen_lines();
+std::string help_screen_bytes();
 
 // A full fatal error report as standard output shows it, "????:????" for its step address.
 std::string report_bytes(const std::string& text);

@@ -140,6 +140,82 @@ TEST(Launch, OnlyIrq2IsUnmaskedAndOnlyWhereTheModelNeedsIt) {
     }
 }
 
+// The interpreter's file is opened and closed before anything is given back, while the tool's
+// critical-error handler is in place: a critical error there is the tool's own report (a floppy
+// drive with no disk: FreeDOS raises general failure, 0Ch), any DOS error a refused start (5);
+// memory and every vector stay as a run that ends before the launch leaves them.
+TEST(Launch, TheInterpreterIsProbedBeforeAnythingIsGivenBack) {
+    run_on_sim(job(), [](sim::Machine& m) { m.log_calls = true; });
+    uint32_t probe = 0, opens = 0;
+    for (const sim::CallRecord& r : sim::machine().log)
+        if (r.call == sim::Call::open && (++opens, r.target.program)) probe = opens;
+    ASSERT_NE(probe, 0u) << "no open of the interpreter's file";
+
+    auto counts = [] {
+        const sim::Machine& m = sim::machine();
+        return std::make_pair(m.count(sim::Call::resize_block), m.count(sim::Call::set_vector));
+    };
+    Case quiet = job();
+    quiet.files = {{"B.BAT", "[OTHER]\r\n"}};
+    run_on_sim(quiet);
+    const auto quiet_counts = counts();
+
+    struct Way {
+        const char* name;
+        sim::FaultKind kind;
+        uint16_t dos_error;
+        uint8_t code;
+        bool character_device;
+        int exit_code;
+        const char* text;
+    };
+    using sim::FaultKind;
+    for (const Way& way : {
+             Way{"drive not ready", FaultKind::critical_error, 0, 0x02, false, 71, "Disk not ready"},
+             Way{"general failure", FaultKind::critical_error, 0, 0x0C, false, 57, "Device I/O error"},
+             Way{"device not ready", FaultKind::critical_error, 0, 0x02, true, 24, "Device timeout"},
+             Way{"no such file", FaultKind::dos_error, 2, 0, false, 5, "Illegal function call"},
+             Way{"no such folder", FaultKind::dos_error, 3, 0, false, 5, "Illegal function call"},
+             Way{"access denied", FaultKind::dos_error, 5, 0, false, 5, "Illegal function call"},
+             Way{"no such drive", FaultKind::dos_error, 15, 0, false, 5, "Illegal function call"},
+         }) {
+        SCOPED_TRACE(way.name);
+        Case run = job();
+        run.break_on = true;
+        cases::Outcome outcome = run_on_sim(run, [&](sim::Machine& m) {
+            m.faults.push_back({.call = sim::Call::open,
+                                .at = probe,
+                                .kind = way.kind,
+                                .dos_error = way.dos_error,
+                                .critical_code = way.code,
+                                .character_device = way.character_device});
+        });
+        cases::check_outcome({run,
+                              {.exit_code = way.exit_code,
+                               .out = cases::report_bytes(way.text),
+                               .vectors_unchanged = true,
+                               .break_after = 1}},
+                             outcome, "sim");
+        EXPECT_TRUE(sim::machine().children.empty());
+        EXPECT_EQ(counts(), quiet_counts) << "memory resized or vectors set as a run that ends before the launch";
+        EXPECT_EQ(sim::machine().handles_left_open, 0);
+    }
+}
+
+// A program file without extension goes to DOS, which loads it; with a "." and nothing after it
+// the name has no extension either.
+TEST(Launch, AComspecWithoutExtensionRuns) {
+    for (const char* comspec : {"C:\\CHILDPRG", "C:\\CHILDPRG."}) {
+        SCOPED_TRACE(comspec);
+        Case run = job();
+        run.env = {std::string("COMSPEC=") + comspec};
+        cases::Outcome outcome =
+            run_on_sim(run, [](sim::Machine& m) { m.programs["C:\\CHILDPRG"] = m.programs.at("C:\\CHILD.COM"); });
+        EXPECT_EQ(outcome.exit_code, 0) << outcome.out;
+        EXPECT_EQ(only_child().context.program, "C:\\CHILDPRG");
+    }
+}
+
 // Memory failures around the child are start-up errors in the short form.
 TEST(Launch, MemoryFailuresAroundTheChild) {
     struct Failure {

@@ -173,7 +173,8 @@ TEST_F(ReleasePackage, HoldsTheDosPackageLayoutIn83UpperCaseNames) {
     EXPECT_EQ(file("BIN/VORDAXIL.EXE").substr(0, 2), "MZ");
 }
 
-TEST_F(ReleasePackage, TextFilesHaveCrLfLineEndsAndAtMost80Columns) {
+// An 80th column would make TYPE wrap the line on an 80-column screen: 79 at most.
+TEST_F(ReleasePackage, TextFilesHaveCrLfLineEndsAndAtMost79Columns) {
     int text_files = 0;
     for (const std::string& name : names) {
         if (!is_text_file(name)) continue;
@@ -183,7 +184,7 @@ TEST_F(ReleasePackage, TextFilesHaveCrLfLineEndsAndAtMost80Columns) {
         EXPECT_EQ(why, "") << name;
         EXPECT_FALSE(lines.empty()) << name;
         for (size_t i = 0; i < lines.size(); ++i)
-            EXPECT_LE(columns(lines[i]), 80u) << name << " line " << i + 1 << ": " << lines[i];
+            EXPECT_LE(columns(lines[i]), 79u) << name << " line " << i + 1 << ": " << lines[i];
     }
     EXPECT_GE(text_files, 3);  // at least the LSM, the help text, the sample batch file
 }
@@ -244,7 +245,8 @@ TEST_F(ReleasePackage, SourcesZipHoldsTheTreeAsItIs) {
 
 // The packaged program on a fresh C: holding only the package: the usage screen, both sections
 // of the sample batch file run by name, a section it lacks, and the sample batch file itself
-// finding VORDAXIL on the PATH.
+// finding VORDAXIL on the PATH, started in its own folder, from another folder by its path, and
+// by its name alone along PATH: it names itself with %0.
 TEST_F(ReleasePackage, PackagedProgramRunsTheSampleSectionsInDosbox) {
     if (!have_program("dosbox")) GTEST_SKIP() << "dosbox is not installed";
     const std::string run = "C:\\BIN\\VORDAXIL C:\\DOC\\VORDAXIL\\SAMPLE";
@@ -259,6 +261,11 @@ TEST_F(ReleasePackage, PackagedProgramRunsTheSampleSectionsInDosbox) {
         "SET PATH=C:\\BIN;Z:\\",
         "CD \\DOC\\VORDAXIL",
         "COMMAND /C SAMPLE.BAT > C:\\JOB.TXT",
+        "CD \\",
+        "COMMAND /C DOC\\VORDAXIL\\SAMPLE.BAT > C:\\AWAY.TXT",
+        "SET PATH=C:\\BIN;C:\\DOC\\VORDAXIL;Z:\\",
+        "CD \\BIN",
+        "COMMAND /C SAMPLE > C:\\ALONG.TXT",
     };
     std::string line =
         shell_quoted(package_path("VORDAXIL_DOSBOX_RUN", kDosboxRun)) + " " + shell_quoted(drive_c.string());
@@ -280,6 +287,8 @@ TEST_F(ReleasePackage, PackagedProgramRunsTheSampleSectionsInDosbox) {
     EXPECT_EQ(file("NOSUCH.TXT"), "");
     EXPECT_EQ(file("RC.TXT"), "NOSUCH 1\r\n");
     EXPECT_EQ(file("JOB.TXT"), "Showing the GREETING script through TYPE:\r\n" + greeting);
+    EXPECT_EQ(file("AWAY.TXT"), "Showing the GREETING script through TYPE:\r\n" + greeting);
+    EXPECT_EQ(file("ALONG.TXT"), "Showing the GREETING script through TYPE:\r\n" + greeting);
     EXPECT_EQ(file("VORDAX.OUT"), greeting);
 }
 

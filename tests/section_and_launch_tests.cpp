@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/both_machines.h"
+#include "tests/dosbox/dosbox_machine.h"
 
 namespace cases {
 namespace {
@@ -150,6 +151,37 @@ std::vector<Row> comspec_rows() {
          {.exit_code = 5, .out = refused}});
     rows.push_back(
         {job("COMSPEC is used with its blanks", {"COMSPEC= C:\\CHILD.COM"}, on_all), {.exit_code = 5, .out = refused}});
+    // Only a .COM or .EXE (any case), or a name without extension, goes to DOS to be loaded: a
+    // batch file or a text would run as code. Refused before anything is given back; the script
+    // file is written by then (on DOS C:\VORDAX.OUT).
+    const Expect not_run{
+        .exit_code = 5, .out = refused, .child_tails = std::vector<std::string>{}, .vectors_unchanged = true};
+    Expect not_run_on_dos = not_run;
+    not_run_on_dos.files = {{"VORDAX.OUT", "s\r\n"}};
+    rows.push_back({job("COMSPEC naming a batch file is refused", {"COMSPEC=C:\\GREET.BAT"}, on_both), not_run_on_dos});
+    rows.back().run.files.push_back({"GREET.BAT", "@ECHO OFF\r\nECHO Hello\r\n"});
+    // Windows' loader refuses a text itself: the same refused start.
+    rows.push_back({job("COMSPEC naming a text file is refused", {"COMSPEC=C:\\NOTES.TXT"}, on_all), not_run});
+    rows.back().run.files.push_back({"NOTES.TXT", "Buy milk.\r\n"});
+    rows.push_back({job("COMSPEC naming a .COM with more after it is refused", {"COMSPEC=C:\\CHILD.COMX"}, on_both),
+                    not_run_on_dos});
+    // DOS takes a program's name into 128 bytes, its NUL included: a longer one names no file.
+    rows.push_back({job("COMSPEC longer than DOS takes", {"COMSPEC=C:\\" + std::string(126, 'A') + ".COM"}, on_both),
+                    not_run_on_dos});
+    // A "." in a folder is no extension: the name goes to DOS, which finds no such file.
+    rows.push_back(
+        {job("COMSPEC without extension below a folder with a dot", {"COMSPEC=C:\\A.B\\CHILD"}, on_all), not_run});
+    rows.back().run.dirs = {"A.B"};
+    rows.push_back({job("COMSPEC in lower case runs", {"COMSPEC=c:\\child.com"}, on_both),
+                    {.exit_code = 9, .child_tails = std::vector<std::string>{child_tail_for("P /E9 C:\\VORDAX.OUT")}}});
+    // A program file without extension is loaded as DOS finds it (on the simulated machine: the
+    // Launch tests).
+    if (std::optional<std::string> child = read_bytes(default_child_path())) {
+        rows.push_back(
+            {job("COMSPEC naming a program without extension runs", {"COMSPEC=C:\\CHILDPRG"}, on_dosbox),
+             {.exit_code = 9, .child_tails = std::vector<std::string>{child_tail_for("P /E9 C:\\VORDAX.OUT")}}});
+        rows.back().run.files.push_back({"CHILDPRG", *child});
+    }
     rows.push_back({job("NO87 is printed before the child and again after it", {kChild, "NO87=fp off"}, on_all),
                     {.exit_code = 9, .out = "fp off\r\nfp off\r\n"}});
     rows.push_back({job("the script's batch file and the script file are one file", {kChild}, on_both), {}});

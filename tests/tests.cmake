@@ -23,12 +23,14 @@ file(GLOB VORDAXIL_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*.cp
 list(REMOVE_ITEM VORDAXIL_TEST_SOURCES ${VORDAXIL_TEST_HARNESS_SOURCES})
 add_executable(vordaxil_tests ${VORDAXIL_TEST_SOURCES})
 target_link_libraries(vordaxil_tests PRIVATE vordaxil_test_harness GTest::gtest_main)
-# The release tests find the packages (release.cmake) and the DOSBox runner here.
+# The release tests find the packages (release.cmake) and the DOSBox runner here, the sample
+# batch file's tests the examples.
 target_compile_definitions(vordaxil_tests PRIVATE
     VORDAXIL_RELEASE_ZIP="${VORDAXIL_RELEASE_ZIP}"
     VORDAXIL_RELEASE_WIN_ZIP="${VORDAXIL_RELEASE_WIN_ZIP}"
     VORDAXIL_RELEASE_VERSION="${PROJECT_VERSION}"
-    VORDAXIL_DOSBOX_RUN="${CMAKE_SOURCE_DIR}/tools/dosbox-run.sh")
+    VORDAXIL_DOSBOX_RUN="${CMAKE_SOURCE_DIR}/tools/dosbox-run.sh"
+    VORDAXIL_EXAMPLES_DIR="${CMAKE_SOURCE_DIR}/examples")
 # The programs the shared tables run.
 add_dependencies(vordaxil_tests vordaxil_exe vordaxil_dosbox_programs)
 if(TARGET vordaxil_win32_exe)

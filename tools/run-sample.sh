@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds VORDAXIL.EXE and runs it in headless DOSBox: first with nothing after its name (the
-# usage screen), then through the sample batch file examples/SAMPLE.BAT; shows what each printed.
+# usage screen), then with /? (the help), then through the sample batch file examples/SAMPLE.BAT;
+# shows what each printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -14,9 +15,11 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "${VORDAXIL_BUILD:-build}/VORDAXIL.EXE" examples/SAMPLE.BAT "$work/"
-tools/dosbox-run.sh "$work" "VORDAXIL > USAGE.TXT" "COMMAND /C SAMPLE.BAT > JOB.TXT"
+tools/dosbox-run.sh "$work" "VORDAXIL > USAGE.TXT" "VORDAXIL /? > HELP.TXT" "COMMAND /C SAMPLE.BAT > JOB.TXT"
 echo "--- VORDAXIL (no arguments):"
 tr -d '\r' < "$work/USAGE.TXT"
+echo "--- VORDAXIL /?:"
+tr -d '\r' < "$work/HELP.TXT"
 echo "--- SAMPLE.BAT:"
 tr -d '\r' < "$work/JOB.TXT"
 if [ -f "$work/VORDAX.OUT" ]; then

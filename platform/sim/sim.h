@@ -67,10 +67,11 @@ bool call_can_fail(Call call);
 
 // What a call referred to when it was made, as DOS saw it then.
 struct CallTarget {
-    uint8_t access = 0;   // handle calls: the access it was opened with (0 read, 1 write, 2 both:
-                          // a create's handle)
-    bool exists = false;  // open, create: the name names a file that exists
-    uint16_t block = 0;   // resize_block: the block's size in paragraphs, 0 for no block
+    uint8_t access = 0;    // handle calls: the access it was opened with (0 read, 1 write, 2 both:
+                           // a create's handle)
+    bool exists = false;   // open, create: the name names a file that exists
+    bool program = false;  // open, and calls on its handle: the file of a program in `programs`
+    uint16_t block = 0;    // resize_block: the block's size in paragraphs, 0 for no block
 };
 
 struct CallRecord {

@@ -210,6 +210,11 @@ OpenFile disk_open(const Resolved& r, uint8_t access) {
     return f;
 }
 
+// A program that runs from that path (Machine::programs), which has no file node of its own.
+bool is_program(const Resolved& r) {
+    return m().programs.count(std::string(1, static_cast<char>('A' + r.drive)) + ":\\" + r.path) != 0;
+}
+
 sim::FileNode* node_of(const OpenFile& f) {
     auto& nodes = m().drives[f.drive].nodes;
     auto it = nodes.find(f.path);
@@ -389,6 +394,7 @@ void describe_handle(uint16_t handle, CallTarget& target) {
     const OpenFile* f = open_file(handle);
     if (!f) return;
     target.access = f->access;
+    target.program = f->kind == OpenKind::file && !node_of(*f) && is_program({f->drive, f->path});
 }
 
 void describe_name(const std::string& name, CallTarget& target) {
@@ -396,6 +402,7 @@ void describe_name(const std::string& name, CallTarget& target) {
     if (resolve_name(name, r) != 0 || r.device || r.wildcard) return;
     auto it = m().drives[r.drive].nodes.find(r.path);
     target.exists = it != m().drives[r.drive].nodes.end() && !it->second.folder;
+    target.program = it == m().drives[r.drive].nodes.end() && is_program(r);
 }
 
 uint8_t console_key() {
@@ -563,6 +570,9 @@ DosResult dos_open(const char* name, uint8_t access) {
     if (r.wildcard) return fail(machine::dos_error::file_not_found);
     sim::Drive& drive = m().drives[r.drive];
     auto it = drive.nodes.find(r.path);
+    // A program's file is there to be read (its bytes are not modelled: it reads as empty).
+    if (it == drive.nodes.end() && is_program(r))
+        return mode == 0 ? new_handle(disk_open(r, mode)) : fail(machine::dos_error::access_denied);
     if (it == drive.nodes.end()) return fail(machine::dos_error::file_not_found);
     sim::FileNode& node = it->second;
     if (node.folder) return fail(machine::dos_error::access_denied);

@@ -2,8 +2,8 @@
 // and the child programs the simulated drives hold.
 //
 // A program runs when its path, resolved on the simulated drives, is registered in
-// Machine::programs; a plain file there is not a program (DOS error 11, bad format), a missing
-// one gives DOS's name errors (2, 3, 15). Loading takes a copy of the environment and the
+// Machine::programs (its file then opens for reading too, as an empty file); a plain file there
+// is not a program (DOS error 11, bad format), a missing one gives DOS's name errors (2, 3, 15). Loading takes a copy of the environment and the
 // largest free memory block, which must hold Machine::child_paragraphs (else DOS error 8).
 // The child runs as a C++ function that acts on the machine directly: what it does is neither
 // logged nor open to faults, as it is not the tool's doing.

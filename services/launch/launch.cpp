@@ -1,5 +1,5 @@
-// The launch: the command tail, the interpreter path, the give-back before the child, the DOS
-// execution call, and the take-back after it, in that order.
+// The launch: the command tail, the interpreter path and its check, the give-back before the
+// child, the DOS execution call, and the take-back after it, in that order.
 #include "services/launch/launch.h"
 
 #include "platform/machine.h"
@@ -7,6 +7,7 @@
 #include "services/console/console.h"
 #include "services/errors/raise_error.h"
 #include "services/launch/command_form.h"
+#include "services/launch/interpreter_check.h"
 #include "services/startup/environment.h"
 #include "services/startup/program_state.h"
 #include "services/startup/system_rules.h"
@@ -143,6 +144,7 @@ SERVICE_ENTRY machine::ExitCode launch(const StringValue& command_text) {
     else
         build_command_tail(command_text);
     machine::FarPtr program_path = interpreter_path();
+    if constexpr (kRules.comspec_checked) check_interpreter(program_path);
 
     give_back_memory();
     give_back_before_child();

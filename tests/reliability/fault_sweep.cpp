@@ -84,6 +84,8 @@ const std::map<uint8_t, const char*> kErrorTexts = {
     X(script_seek, "script seek")                      /* 42h to the end, at close all */                              \
     X(script_close, "script close")                    /* 3Eh of the script file */                                    \
     X(stdout_write, "stdout write")                    /* 40h on handle 1: the console writer's redirected route */    \
+    X(comspec_open, "COMSPEC open")                    /* 3Dh of the interpreter's file, before the give-back */       \
+    X(comspec_close, "COMSPEC close")                  /* 3Eh of it */                                                 \
     X(launch_shrink, "launch shrink")                  /* 4Ah before the child */                                      \
     X(exec, "exec")                                    /* 4B00h */                                                     \
     X(launch_grow, "launch grow")                      /* 4Ah after the child */                                       \
@@ -106,6 +108,7 @@ struct SiteFacts {
     bool in_run_without_launch = false;  // made in a run that starts no program: the start-up's
     bool shrinks_block = false;          // a 4Ah there asked for less than the block holds
     bool finds_file_missing = false;     // a 3Dh there named a file that does not exist
+    bool reaches_program = false;        // a 3Dh or 3Eh there was of a program's file
 };
 using SiteBook = std::map<uint32_t, SiteFacts>;
 
@@ -117,6 +120,7 @@ void learn_sites(const std::vector<sim::CallRecord>& log, SiteBook& book) {
         facts.in_run_without_launch |= !launches;
         facts.shrinks_block |= r.call == Call::resize_block && r.args[1] < r.target.block;
         facts.finds_file_missing |= r.call == Call::open && !r.target.exists;
+        facts.reaches_program |= (r.call == Call::open || r.call == Call::close) && r.target.program;
     }
 }
 
@@ -131,6 +135,7 @@ Site site_of(const sim::CallRecord& r, const SiteBook& book) {
     case Call::current_directory: return Site::batch_directory;
     case Call::open:
         // For writing: the open that finds no script file goes on to the create and the reopen.
+        if (facts.reaches_program) return Site::comspec_open;
         if (r.args[0] == 0) return Site::batch_open;
         return facts.finds_file_missing ? Site::script_open : Site::script_reopen;
     case Call::create: return Site::script_create;
@@ -142,6 +147,7 @@ Site site_of(const sim::CallRecord& r, const SiteBook& book) {
     case Call::close:
         // By how the handle's file was opened: the batch file for reading, the create's handle
         // for reading and writing, the script file for writing.
+        if (facts.reaches_program) return Site::comspec_close;
         if (r.target.access == 0) return Site::batch_close;
         return r.target.access == 2 ? Site::script_create_close : Site::script_close;
     case Call::exec: return Site::exec;
@@ -313,6 +319,10 @@ std::optional<Expected> site_outcome(Site site, const Way& w, bool persistent, c
     case Site::script_seek:
     case Site::script_close: return report(disk_transfer(w, dos3));
     case Site::stdout_write: return std::nullopt;
+    // The open foretells the start: every DOS error is a refused start. The close of a file only
+    // read loses nothing: its failure is not reported.
+    case Site::comspec_open: return report(5);
+    case Site::comspec_close: return std::nullopt;
     case Site::launch_shrink: return brief(e == 7 ? kArenaError : kFarHeapCorrupt);
     case Site::exec: return report(e == 8 ? 7 : 5);
     case Site::launch_grow:
@@ -633,6 +643,7 @@ int sweep() {
         cleans.push_back(std::move(clean_run));
     }
     std::set<uint32_t> sites_in_tool;
+    std::set<Site> sites_met;
     for (const CleanRun& clean_entry : cleans) {
         const Scenario& scenario = *clean_entry.scenario;
         const cases::Case& c = scenario.run;
@@ -656,6 +667,7 @@ int sweep() {
             if (!sim::call_can_fail(record.call)) continue;
             uint32_t at = ++ordinal[record.call];
             ++scenario_sites;
+            sites_met.insert(sites[i]);
             sites_in_tool.insert(record.site);
             for (const Way& w : ways_for(record)) {
                 for (bool persistent : {false, true}) {
@@ -689,6 +701,12 @@ int sweep() {
         printf("%-50s %5zu calls logged, %4zu can fail, %4zu broken\n", scenario.name.c_str(), log.size(),
                scenario_sites, scenario_broken);
     }
+    // Every named site is met by some scenario, so that none of the tables above goes untried.
+    for (int k = 0; k < static_cast<int>(Site::other); ++k)
+        if (!sites_met.count(static_cast<Site>(k))) {
+            printf("BROKEN  no scenario reaches the site \"%s\"\n", site_name(static_cast<Site>(k)));
+            ++broken;
+        }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     printf("fault sweep: %llu runs, %zu call sites (%zu places in the tool), %llu faults tried, %llu broke an "
            "invariant (%.1f s)\n",
