@@ -241,7 +241,7 @@ int main() {
                              : ""));
         if (sc.cycle_goal > 0)
             figure("VORDAXIL against its own limit", std::string(tool.median <= sc.cycle_goal ? "" : "NOT met: ") +
-                                                          "at most " + cycles_text(sc.cycle_goal));
+                                                         "at most " + cycles_text(sc.cycle_goal));
         if (sc.bytes.size() >= (1u << 20) - 64) {
             const double bytes = double(sc.bytes.size());
             const bool copies = sc.script.size() > bytes / 2;
