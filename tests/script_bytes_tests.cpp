@@ -17,6 +17,9 @@ struct Bytes {
 
 std::vector<Row> byte_rows() {
     const std::string line600(600, 'x');
+    const std::string line256(256, 'y');
+    std::string shorts;  // 21 short lines: some 200 bytes
+    for (int n = 0; n < 21; ++n) shorts += "line " + std::to_string(n) + "\r\n";
     // clang-format off
     const std::vector<Bytes> table = {
         {"no line end after the last line", "A\r\nB", "A\r\nB\r\n"},
@@ -30,6 +33,14 @@ std::vector<Row> byte_rows() {
         {"a 600-character line is read whole", line600 + "\r\n", line600 + "\r\n"},
         {"control bytes and high bytes pass", "\x01\t\x7F\xE9\xFF\r\n", "\x01\t\x7F\xE9\xFF\r\n"},
         {"nothing after the header", "", ""},
+        // Plain lines are copied as runs of the buffer: the lines around them are read one by one.
+        {"runs of plain lines around a NUL", shorts + std::string("a\0b\r\n", 6) + shorts,
+         shorts + "ab\r\n" + shorts},
+        {"a NUL before an end marker", std::string("a\r\n\0[ENDSCRIPT]\r\nb\r\n", 20), "a\r\n"},
+        {"lines that begin with [ among plain lines", "a\r\n[x]\r\n [endscript]x\r\nb\r\n  [EndScript]  \r\nc\r\n",
+         "a\r\n[x]\r\n [endscript]x\r\nb\r\n"},
+        {"empty lines and lines of blanks among plain lines", "a\r\n\r\n   \r\n\tb \r\n", "a\r\n\r\n   \r\n\tb \r\n"},
+        {"a 256-byte line among plain lines", shorts + line256 + "\r\n" + shorts, shorts + line256 + "\r\n" + shorts},
     };
     // clang-format on
     std::vector<Row> rows;
