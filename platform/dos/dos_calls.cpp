@@ -38,22 +38,19 @@ DosVersion dos_version() {
     return DosVersion{static_cast<uint8_t>(ax), static_cast<uint8_t>(ax >> 8)};
 }
 
+// 35h and 25h change no register but ES:BX for 35h: the asm statements name no other, so that
+// the vector moves keep their rows in registers across the calls.
 FarPtr dos_get_vector(uint8_t number) {
-    uint16_t offset, segment;
-    asm volatile("pushl %%ebp\n\tint $0x21\n\tpopl %%ebp\n\tmovw %%es, %%ax\n\tpushw %%ss\n\tpopw %%ds\n\t"
-                 "pushw %%ss\n\tpopw %%es\n\tcld"
-                 : "=a"(segment), "=b"(offset)
-                 : "a"(static_cast<uint16_t>(0x3500 | number))
-                 : "ecx", "edx", "esi", "edi", "memory");
+    uint16_t offset, segment = static_cast<uint16_t>(0x3500 | number);
+    asm volatile("int $0x21\n\tmovw %%es, %%ax\n\tpushw %%ss\n\tpopw %%es" : "+a"(segment), "=b"(offset) : : "memory");
     return FarPtr{offset, segment};
 }
 
 void dos_set_vector(uint8_t number, FarPtr handler) {
-    uint16_t function = static_cast<uint16_t>(0x2500 | number);
-    asm volatile("movw %%bx, %%ds\n\t" INTERRUPT_IN_PLACE("0x21")
-                 : "+a"(function), "+b"(handler.segment), "+d"(handler.offset)
+    asm volatile("movw %%bx, %%ds\n\tint $0x21\n\tpushw %%ss\n\tpopw %%ds"
                  :
-                 : "ecx", "esi", "edi", "memory");
+                 : "a"(static_cast<uint16_t>(0x2500 | number)), "b"(handler.segment), "d"(handler.offset)
+                 : "memory");
 }
 
 uint8_t dos_get_break() {
