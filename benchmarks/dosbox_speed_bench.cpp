@@ -67,7 +67,7 @@ std::string random_batch(std::mt19937& random) {
         "\r\n", "\n\r", std::string(1, '\0'), "\x1a", "[", "]", "\xe9\xff\x01"};
     // clang-format on
     std::string bytes;
-    const size_t target = random() % 3000;
+    const size_t target = random() % 6000;
     while (bytes.size() < target) {
         size_t pick = random() % (pieces.size() + 2);
         if (pick == pieces.size()) {

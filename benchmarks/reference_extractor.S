@@ -29,8 +29,10 @@
 # neither "[" nor a blank (the only lines that can be the end marker), that lies before the
 # block's first NUL (one REPNE SCASB a block, when copying first looks at it) and ends in CR LF
 # there, is its own output; such lines are found with one REPNE SCASB each for their CR and
-# written with one REP MOVSB a run, up to the next other line or the block's end. Every other
-# line is gathered as above.
+# written with one REP MOVSB a run, up to the next other line or the block's end. Such a line
+# that the block's end cuts goes into the run up to there and goes on in the next block (or,
+# when the data ends there, gets its line end). Every other line is gathered as above; the rest
+# of a line begun so is gathered too, and is never taken for the marker.
 #
 # FIXED=1 adds, in the tool's order: the divide, overflow and critical-error vectors (00h, 04h,
 # 24h) taken over, the console probe (4400h on handles 1 and 0), the video state, the screen rows
@@ -113,6 +115,8 @@ _start:
         mov     %ax, in_handle
         movb    $0, phase
         movb    $0, at_end
+        movb    $0, pending
+        movb    $0, no_marker
         movw    $0, out_count
         mov     $buffer, %si                # nothing read yet
         mov     %si, held_end
@@ -256,13 +260,16 @@ looking:
         movb    $1, phase
         jmp     done_with_line
 copying:
+        cmpb    $0, no_marker
+        movb    $0, no_marker
+        jne     1f
         mov     $end_marker, %bx
         mov     $11, %dx
         push    %cx
         call    normalised_is
         pop     %cx
         je      finish
-        mov     $line, %si
+1:        mov     $line, %si
         call    out_bytes
         mov     $crlf, %si
         mov     $2, %cx
@@ -287,6 +294,34 @@ copy_runs:
 1:      mov     %si, %bx                    # the run's start
         mov     plain_end, %bp
         mov     $0x0d, %al
+        cmpb    $0, pending
+        je      3f
+        cmpb    $1, pending
+        je      8f
+        movb    $0, pending                 # the last block ended with a line's CR
+        cmpb    $0x0a, (%si)
+        jne     9f
+        inc     %si                         # its LF, in the run
+        jmp     3f
+9:      push    %si                         # a CR alone ended it: its LF added
+        mov     $crlf + 1, %si
+        mov     $1, %cx
+        call    out_bytes
+        pop     %si
+        mov     $0x0d, %al
+        jmp     3f
+8:      mov     %si, %di                    # a line that can never be the marker goes on
+        mov     %bp, %cx
+        sub     %si, %cx
+        jcxz    6f
+        cmpb    $0, after_lf                # a CR right after the LF that ended the last block:
+        je      4f                          # part of the line
+        cmpb    $0x0d, (%si)
+        jne     4f
+        inc     %di
+        dec     %cx
+        jcxz    11f
+        jmp     4f
 3:      cmp     %bp, %si                    # at the NUL or the data's end: the run ends here
         jae     6f
         cmpb    $'[', (%si)
@@ -297,20 +332,34 @@ copy_runs:
         mov     %bp, %cx
         sub     %si, %cx
 4:      repne scasb
-        jne     6f                          # not whole before the NUL or the data's end
+        jne     11f                         # not whole before the NUL or the data's end
         lea     -1(%di), %dx                # a CR right after an LF of the line: search on
         cmp     %si, %dx
         je      5f
         cmpb    $0x0a, -2(%di)
         jne     5f
-        jcxz    6f
+        jcxz    11f
         jmp     4b
 5:      cmp     %bp, %di                    # the LF after it, before the NUL or the data's end
-        jae     6f
+        jae     12f
         cmpb    $0x0a, (%di)
         jne     6f
         lea     1(%di), %si
+        movb    $0, pending
         jmp     3b
+11:     cmp     held_end, %bp               # nothing stops it before the block's end: it goes
+        jne     6f                          # on in the next one, from its last byte
+        mov     %bp, %si
+        movb    $0, after_lf
+        cmpb    $0x0a, -1(%si)
+        jne     13f
+        movb    $1, after_lf
+13:     movb    $1, pending
+        jmp     6f
+12:     cmp     held_end, %bp               # its CR is the block's last byte: the LF comes next
+        jne     6f
+        mov     %bp, %si
+        movb    $2, pending
 6:      mov     %si, %cx                    # the run [BX, SI) out
         sub     %bx, %cx
         jcxz    7f
@@ -320,10 +369,24 @@ copy_runs:
         pop     %si
 7:      cmp     data_end, %si
         jae     next_line                   # the block used up
-        jmp     gather                      # any other line: gathered
+        cmpb    $1, pending
+        jne     gather                      # any other line: gathered
+        movb    $0, pending                 # the rest of a line begun: gathered, never the marker
+        movb    $1, no_marker
+        mov     $line, %di
+        jmp     scan
 data_ended:
         cmpb    $3, phase
         jne     quiet
+        cmpb    $0, pending                 # a line the data's end cut: its line end, or the LF
+        je      finish                      # after its CR
+        mov     $crlf, %si
+        mov     $2, %cx
+        cmpb    $1, pending
+        je      1f
+        inc     %si
+        dec     %cx
+1:      call    out_bytes
 finish:
         call    flush_out
         mov     $0x3e, %ah
@@ -1063,6 +1126,9 @@ phase:          .space 1                    # 0 looking, 1 and 2 header lines, 3
 at_end:         .space 1
 after_lf:       .space 1
 plain_known:    .space 1                    # plain_end holds for this block
+pending:        .space 1                    # copying: 1 a line goes on from the last block, 2 its
+                                            # CR was that block's last byte
+no_marker:      .space 1                    # the line gathered is the rest of one begun
                 .balign 2
 plain_end:      .space 2                    # copying: the block's first NUL, or its data's end
         .if FIXED
