@@ -53,9 +53,9 @@ struct LineText {
 // test and the read in one, by the same rules as channel_at_end and channel_read_line.
 // With `first` other than kEveryLine, lines that can be seen at once never to begin with
 // `first` (upper-cased, after their leading blanks) may be passed over unread: for a caller
-// that only looks for such a line. With `copy_to` as well, the lines so passed over are copied
-// to that channel (see channel_copy_lines). A line that could raise an error when read, or whose
-// bytes read and written with CR LF would not be the bytes it was, is always read.
+// that only looks for such a line. With `copy_to` as well, such lines are copied to that channel
+// instead, where their bytes read and written with CR LF are the bytes they were (see
+// channel_copy_lines). A line that could raise an error when read is always read.
 constexpr uint8_t kEveryLine = 0;
 constexpr uint16_t kNoCopy = 0;
 bool channel_next_line(uint16_t number, LineText& line, uint8_t first = kEveryLine, uint16_t copy_to = kNoCopy);
