@@ -175,6 +175,15 @@ int main() {
         lines.push_back("REFF " + name + "[RUN]");
         lines.push_back("IF EXIST REFX.OUT COPY REFX.OUT F" + std::to_string(n) + ".OUT > NUL");
     }
+    // Each case once, untimed, each program's script file kept as Tn.OUT, Rn.OUT with n the
+    // case's place: the timed runs of each round overwrite one another's.
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const std::string n = std::to_string(100 + k), run = std::string(cases[k].file) + "[RUN]";
+        lines.push_back("VORDAXIL " + run);
+        lines.push_back("COPY VORDAX.OUT T" + n + ".OUT > NUL");
+        lines.push_back(std::string(cases[k].reference) + " " + run);
+        lines.push_back("COPY REFX.OUT R" + n + ".OUT > NUL");
+    }
     // Then the rounds; the calibration runs and an empty program are timed in each round too.
     const std::vector<std::string> calibration = {"REFX.COM /R END.BAT", "REFX.COM /W", "NOP.COM"};
     for (int round = 0; round < kRounds; ++round) {
@@ -184,8 +193,6 @@ int main() {
         }
         for (const std::string& run : calibration) lines.push_back("TIMER " + run);
     }
-    // The script files of the last case of the last round (the tiny one) are checked below: each
-    // case writes over the one before.
     DosboxRun run = run_dosbox(c, lines, "TIMES.LOG", 600);
     std::vector<Time> times = times_of(read_file(c / "TIMES.LOG").value_or(""));
     const size_t per_round = cases.size() * 2 + calibration.size();
@@ -208,8 +215,12 @@ int main() {
         figure(std::string("random batch files, same script file bytes, ") + (*reference == 'R' ? "REFX" : "REFF"),
                std::to_string(kRandomFiles - differing) + " of " + std::to_string(kRandomFiles));
     }
-    if (read_file(c / "VORDAX.OUT") != cases.back().script || read_file(c / "REFX.OUT") != cases.back().script)
-        std::printf("  warning: a script file of the last case is not the section's script\n");
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const std::string n = std::to_string(100 + k);
+        if (read_file(c / ("T" + n + ".OUT")) != cases[k].script ||
+            read_file(c / ("R" + n + ".OUT")) != cases[k].script)
+            std::printf("  warning: a script file of \"%s\" is not the section's script\n", cases[k].what);
+    }
     int failed_runs = 0;
     for (const Time& t : times) failed_runs += (t.result & 0xFF) != 0;
     if (failed_runs) std::printf("  warning: %d timed runs ended with an exit code other than 0\n", failed_runs);
