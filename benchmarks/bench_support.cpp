@@ -38,6 +38,9 @@ std::string map_path() { return from_environment("VORDAXIL_MAP", VORDAXIL_BENCH_
 std::string child_path() { return from_environment("VORDAXIL_CHILD", VORDAXIL_BENCH_CHILD); }
 std::string timer_path() { return from_environment("VORDAXIL_TIMER", VORDAXIL_BENCH_TIMER); }
 std::string reference_path() { return from_environment("VORDAXIL_REFERENCE", VORDAXIL_BENCH_REFERENCE); }
+std::string fixed_reference_path() {
+    return from_environment("VORDAXIL_FIXED_REFERENCE", VORDAXIL_BENCH_FIXED_REFERENCE);
+}
 
 BigBatch big_batch(uint32_t size, const std::string& interpreter) {
     BigBatch batch;

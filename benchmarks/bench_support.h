@@ -15,14 +15,17 @@ namespace bench {
 namespace fs = std::filesystem;
 
 // Where the programs are: the environment variables VORDAXIL_EXE, VORDAXIL_MAP, VORDAXIL_CHILD,
-// VORDAXIL_TIMER and VORDAXIL_REFERENCE when set, else the paths of the build that compiled the
-// benchmarks. TIMER.COM times a program in DOSBox (benchmarks/timer.S), REFX.COM is the
-// hand-written extractor that the tool is measured against (benchmarks/reference_extractor.S).
+// VORDAXIL_TIMER, VORDAXIL_REFERENCE and VORDAXIL_FIXED_REFERENCE when set, else the paths of the
+// build that compiled the benchmarks. TIMER.COM times a program in DOSBox (benchmarks/timer.S),
+// REFX.COM is the hand-written extractor that the tool is measured against
+// (benchmarks/reference_extractor.S), REFF.COM the same that also takes over, gives back and
+// launches as the tool does.
 std::string exe_path();
 std::string map_path();
 std::string child_path();
 std::string timer_path();
 std::string reference_path();
+std::string fixed_reference_path();
 
 // A batch file of exactly `size` bytes: ordinary lines, then at its end the section [RUN]
 // whose interpreter is `interpreter` and whose script is three REM lines.

@@ -11,22 +11,25 @@
 set(VORDAXIL_BENCH_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(VORDAXIL_BENCH_OUT ${CMAKE_BINARY_DIR}/benchmarks)
 
-# TIMER.COM, which times a program under DOSBox, and REFX.COM, the hand-written extractor the
-# speed benchmark measures the tool against.
+# TIMER.COM, which times a program under DOSBox, REFX.COM, the hand-written extractor the speed
+# benchmark measures the tool against, and REFF.COM, the same built with FIXED=1: it also takes
+# over, gives back and launches as the tool does, the yardstick of the fixed cost of one run.
 find_program(VORDAXIL_BENCH_AS NAMES as DOC "GNU as for the benchmarks' DOS programs")
 find_program(VORDAXIL_BENCH_LD NAMES ld DOC "GNU ld for the benchmarks' DOS programs")
 set(VORDAXIL_BENCH_DOS_PROGRAMS)
-foreach(program IN ITEMS timer:TIMER reference_extractor:REFX)
+foreach(program IN ITEMS timer:TIMER:0 reference_extractor:REFX:0 reference_extractor:REFF:1)
     string(REPLACE ":" ";" parts ${program})
     list(GET parts 0 stem)
     list(GET parts 1 name)
+    list(GET parts 2 fixed)
     set(output ${VORDAXIL_BENCH_OUT}/${name}.COM)
     add_custom_command(
         OUTPUT ${output}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${VORDAXIL_BENCH_OUT}
-        COMMAND ${VORDAXIL_BENCH_AS} --32 -o ${VORDAXIL_BENCH_OUT}/${stem}.o ${VORDAXIL_BENCH_DIR}/${stem}.S
+        COMMAND ${VORDAXIL_BENCH_AS} --32 --defsym FIXED=${fixed} -o ${VORDAXIL_BENCH_OUT}/${name}.o
+                ${VORDAXIL_BENCH_DIR}/${stem}.S
         COMMAND ${VORDAXIL_BENCH_LD} -m elf_i386 -T ${CMAKE_SOURCE_DIR}/tools/dosbox/com.ld
-                -o ${output} ${VORDAXIL_BENCH_OUT}/${stem}.o
+                -o ${output} ${VORDAXIL_BENCH_OUT}/${name}.o
         DEPENDS ${VORDAXIL_BENCH_DIR}/${stem}.S ${CMAKE_SOURCE_DIR}/tools/dosbox/com.ld
         COMMENT "DOS: ${name}.COM"
         VERBATIM)
@@ -43,7 +46,8 @@ target_compile_definitions(vordaxil_bench_support PRIVATE
     VORDAXIL_BENCH_MAP="${CMAKE_BINARY_DIR}/vordaxil_dos/VORDAXIL.map"
     VORDAXIL_BENCH_CHILD="${CMAKE_BINARY_DIR}/dosbox_tools/CHILD.COM"
     VORDAXIL_BENCH_TIMER="${VORDAXIL_BENCH_OUT}/TIMER.COM"
-    VORDAXIL_BENCH_REFERENCE="${VORDAXIL_BENCH_OUT}/REFX.COM")
+    VORDAXIL_BENCH_REFERENCE="${VORDAXIL_BENCH_OUT}/REFX.COM"
+    VORDAXIL_BENCH_FIXED_REFERENCE="${VORDAXIL_BENCH_OUT}/REFF.COM")
 
 foreach(bench IN ITEMS exe_size_bench child_memory_bench dosbox_speed_bench sim_speed_bench)
     add_executable(${bench} EXCLUDE_FROM_ALL ${VORDAXIL_BENCH_DIR}/${bench}.cpp)

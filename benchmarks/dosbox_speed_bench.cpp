@@ -1,6 +1,8 @@
 // Prints how fast VORDAXIL extracts a section under DOSBox, in emulated cycles, against REFX.COM,
 // a minimal extractor written by hand in assembly (benchmarks/reference_extractor.S) that does
-// the same observable work on the same files without the launch. Figures only.
+// the same observable work on the same files without the launch, copying the script as runs of
+// the block; the fixed cost of one run against REFF.COM, the same built to take over, give back
+// and launch the interpreter through COMSPEC as the tool does. Figures only.
 //
 // Everything runs in one DOSBox start with core=normal and a fixed cycle count, where a cycle is
 // one emulated instruction (or one iteration of a REP string instruction). TIMER.COM starts each
@@ -10,8 +12,8 @@
 // minimum and the median are given. Two calibration runs show what DOSBox charges for the DOS
 // file I/O alone (reading 1 MB, writing 1 MB, in 512-byte blocks), which both programs pay.
 //
-// Before the rounds, the two programs run on random batch files full of CR, LF, NUL, Ctrl-Z and
-// tags, and must write the same script file bytes: the yardstick follows the same rules.
+// Before the rounds, the three programs run on random batch files full of CR, LF, NUL, Ctrl-Z and
+// tags, and must write the same script file bytes: the yardsticks follow the same rules.
 #include <algorithm>
 #include <cstdio>
 #include <random>
@@ -38,11 +40,13 @@ struct SpeedCase {
     std::string bytes;
     std::string script;  // what the script file must hold
     double goal;         // the ratio to reach, 0 for none
+    const char* reference = "REFX.COM";
+    double cycle_goal = 0;  // the tool's median to stay within, 0 for none
 };
 
 // About 1 MB of ordinary lines as the script of a section at the top.
 SpeedCase copied_case(uint32_t size) {
-    SpeedCase c{"1 MB, section at the top, about 1 MB copied", "COPIED", kHeader, "", 1.5};
+    SpeedCase c{"1 MB, section at the top, about 1 MB copied", "COPIED", kHeader, "", 1.5, "REFX.COM"};
     char line[96];
     for (uint32_t n = 1;; ++n) {
         int length = std::snprintf(line, sizeof line, "ECHO script line %06u of a long section\r\n", n);
@@ -63,7 +67,7 @@ std::string random_batch(std::mt19937& random) {
         "\r\n", "\n\r", std::string(1, '\0'), "\x1a", "[", "]", "\xe9\xff\x01"};
     // clang-format on
     std::string bytes;
-    const size_t target = random() % 3000;
+    const size_t target = random() % 6000;
     while (bytes.size() < target) {
         size_t pick = random() % (pieces.size() + 2);
         if (pick == pieces.size()) {
@@ -131,7 +135,8 @@ int main() {
     const fs::path c = c_drive.path();
     std::string why;
     if (!copy_program(exe_path(), c / "VORDAXIL.EXE", &why) || !copy_program(timer_path(), c / "TIMER.COM", &why) ||
-        !copy_program(reference_path(), c / "REFX.COM", &why)) {
+        !copy_program(reference_path(), c / "REFX.COM", &why) ||
+        !copy_program(fixed_reference_path(), c / "REFF.COM", &why)) {
         std::printf("  not measured: %s\n", why.c_str());
         return 1;
     }
@@ -145,15 +150,15 @@ int main() {
         cases.push_back({"1 MB, section at the end", "END", end.bytes, end.script, 1.5});
         cases.push_back(copied_case(1 << 20));
         BigBatch small = big_batch(2048, "X");
-        cases.push_back({"2 KB, section at the end", "SMALL", small.bytes, small.script, 0});
-        cases.push_back({"a tiny batch file: the fixed cost of one run", "TINY",
-                         kHeader + "REM\r\n[ENDSCRIPT]\r\n", "REM\r\n", 3.0});
+        cases.push_back({"2 KB, section at the end", "SMALL", small.bytes, small.script, 2.0});
+        cases.push_back({"a tiny batch file: the fixed cost of one run (against REFF.COM)", "TINY",
+                         kHeader + "REM\r\n[ENDSCRIPT]\r\n", "REM\r\n", 3.0, "REFF.COM", 14000});
     }
     // clang-format on
     for (const SpeedCase& k : cases) write_file(c / (std::string(k.file) + ".BAT"), k.bytes);
 
     std::vector<std::string> lines = {"SET COMSPEC=C:\\NOP.COM"};
-    // The random files first: each program's script file kept as Tn.OUT and Rn.OUT.
+    // The random files first: each program's script file kept as Tn.OUT, Rn.OUT and Fn.OUT.
     std::mt19937 random(14);
     std::vector<std::string> random_files;
     for (int n = 0; n < kRandomFiles; ++n) {
@@ -166,18 +171,28 @@ int main() {
         lines.push_back("REFX " + name + "[RUN]");
         lines.push_back("IF EXIST VORDAX.OUT COPY VORDAX.OUT T" + std::to_string(n) + ".OUT > NUL");
         lines.push_back("IF EXIST REFX.OUT COPY REFX.OUT R" + std::to_string(n) + ".OUT > NUL");
+        lines.push_back("IF EXIST REFX.OUT DEL REFX.OUT");
+        lines.push_back("REFF " + name + "[RUN]");
+        lines.push_back("IF EXIST REFX.OUT COPY REFX.OUT F" + std::to_string(n) + ".OUT > NUL");
+    }
+    // Each case once, untimed, each program's script file kept as Tn.OUT, Rn.OUT with n the
+    // case's place: the timed runs of each round overwrite one another's.
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const std::string n = std::to_string(100 + k), run = std::string(cases[k].file) + "[RUN]";
+        lines.push_back("VORDAXIL " + run);
+        lines.push_back("COPY VORDAX.OUT T" + n + ".OUT > NUL");
+        lines.push_back(std::string(cases[k].reference) + " " + run);
+        lines.push_back("COPY REFX.OUT R" + n + ".OUT > NUL");
     }
     // Then the rounds; the calibration runs and an empty program are timed in each round too.
     const std::vector<std::string> calibration = {"REFX.COM /R END.BAT", "REFX.COM /W", "NOP.COM"};
     for (int round = 0; round < kRounds; ++round) {
         for (const SpeedCase& k : cases) {
             lines.push_back("TIMER VORDAXIL.EXE " + std::string(k.file) + "[RUN]");
-            lines.push_back("TIMER REFX.COM " + std::string(k.file) + "[RUN]");
+            lines.push_back("TIMER " + std::string(k.reference) + " " + std::string(k.file) + "[RUN]");
         }
         for (const std::string& run : calibration) lines.push_back("TIMER " + run);
     }
-    // The script files of the last case of the last round (the tiny one) are checked below: each
-    // case writes over the one before.
     DosboxRun run = run_dosbox(c, lines, "TIMES.LOG", 600);
     std::vector<Time> times = times_of(read_file(c / "TIMES.LOG").value_or(""));
     const size_t per_round = cases.size() * 2 + calibration.size();
@@ -186,19 +201,26 @@ int main() {
         return 1;
     }
 
-    int differing = 0;
-    for (int n = 0; n < kRandomFiles; ++n) {
-        auto tool = read_file(c / ("T" + std::to_string(n) + ".OUT"));
-        auto reference = read_file(c / ("R" + std::to_string(n) + ".OUT"));
-        if (tool != reference) {
-            ++differing;
-            if (getenv("VORDAXIL_BENCH_KEEP")) std::fprintf(stderr, "Z%d.BAT: the script files differ\n", n);
+    for (const char* reference : {"R", "F"}) {
+        int differing = 0;
+        for (int n = 0; n < kRandomFiles; ++n) {
+            auto tool = read_file(c / ("T" + std::to_string(n) + ".OUT"));
+            auto theirs = read_file(c / (reference + std::to_string(n) + ".OUT"));
+            if (tool != theirs) {
+                ++differing;
+                if (getenv("VORDAXIL_BENCH_KEEP"))
+                    std::fprintf(stderr, "Z%d.BAT: the script files of %s differ\n", n, reference);
+            }
         }
+        figure(std::string("random batch files, same script file bytes, ") + (*reference == 'R' ? "REFX" : "REFF"),
+               std::to_string(kRandomFiles - differing) + " of " + std::to_string(kRandomFiles));
     }
-    figure("random batch files, same script file bytes",
-           std::to_string(kRandomFiles - differing) + " of " + std::to_string(kRandomFiles));
-    if (read_file(c / "VORDAX.OUT") != cases.back().script || read_file(c / "REFX.OUT") != cases.back().script)
-        std::printf("  warning: a script file of the last case is not the section's script\n");
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const std::string n = std::to_string(100 + k);
+        if (read_file(c / ("T" + n + ".OUT")) != cases[k].script ||
+            read_file(c / ("R" + n + ".OUT")) != cases[k].script)
+            std::printf("  warning: a script file of \"%s\" is not the section's script\n", cases[k].what);
+    }
     int failed_runs = 0;
     for (const Time& t : times) failed_runs += (t.result & 0xFF) != 0;
     if (failed_runs) std::printf("  warning: %d timed runs ended with an exit code other than 0\n", failed_runs);
@@ -228,6 +250,9 @@ int main() {
             fixed(ratio, 2) + " (" + fixed(tool.min / reference.min, 2) + ")" +
                 (sc.goal > 0 ? std::string(ratio <= sc.goal ? ", goal <= " : ", goal NOT met: <= ") + fixed(sc.goal, 1)
                              : ""));
+        if (sc.cycle_goal > 0)
+            figure("VORDAXIL against its own limit", std::string(tool.median <= sc.cycle_goal ? "" : "NOT met: ") +
+                                                         "at most " + cycles_text(sc.cycle_goal));
         if (sc.bytes.size() >= (1u << 20) - 64) {
             const double bytes = double(sc.bytes.size());
             const bool copies = sc.script.size() > bytes / 2;

@@ -27,7 +27,9 @@ TOOL_STATE ExtractionState extraction;
 void copy_script_lines() {
     constexpr uint16_t marker_length = sizeof(kEndMarker) - 1;
     const uint8_t* marker = reinterpret_cast<const uint8_t*>(kEndMarker);
-    while (channel_next_line(kBatchChannel, extraction.line)) {
+    // Only a line that begins with the marker's first byte once normalised can be the marker:
+    // the others are copied as runs, unlooked at.
+    while (channel_copy_lines(kBatchChannel, kScriptChannel, extraction.line, marker[0])) {
         if (normalised_line_is(extraction.line, marker, marker_length)) break;
         channel_write_line_text(kScriptChannel, extraction.line);
     }

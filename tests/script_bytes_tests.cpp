@@ -23,6 +23,31 @@ std::vector<Row> byte_rows() {
         run.files = {{"B.BAT", kHeader + rule.bytes}};
         rows.push_back({run, {.out = "", .files = {{"VORDAX.OUT", written}}}});
     }
+    // Plain lines are copied as runs of the buffer: the lines around them are read one by one.
+    const std::string line256(256, 'y');
+    std::string shorts;  // 21 short lines: some 200 bytes
+    for (int n = 0; n < 21; ++n) shorts += "line " + std::to_string(n) + "\r\n";
+    struct Copied {
+        const char* name;
+        std::string script;   // the bytes after the header lines
+        std::string written;  // C:\VORDAX.OUT afterwards
+    };
+    // clang-format off
+    const std::vector<Copied> copied = {
+        {"runs of plain lines around a NUL", shorts + std::string("a\0b\r\n", 6) + shorts,
+         shorts + "ab\r\n" + shorts},
+        {"a NUL before an end marker", std::string("a\r\n\0[ENDSCRIPT]\r\nb\r\n", 20), "a\r\n"},
+        {"lines that begin with [ among plain lines", "a\r\n[x]\r\n [endscript]x\r\nb\r\n  [EndScript]  \r\nc\r\n",
+         "a\r\n[x]\r\n [endscript]x\r\nb\r\n"},
+        {"empty lines and lines of blanks among plain lines", "a\r\n\r\n   \r\n\tb \r\n", "a\r\n\r\n   \r\n\tb \r\n"},
+        {"a 256-byte line among plain lines", shorts + line256 + "\r\n" + shorts, shorts + line256 + "\r\n" + shorts},
+    };
+    // clang-format on
+    for (const Copied& c : copied) {
+        Case run{.name = c.name, .machines = on_both, .tail = " B[S]"};
+        run.files = {{"B.BAT", kHeader + c.script}};
+        rows.push_back({run, {.out = "", .files = {{"VORDAX.OUT", c.written}}}});
+    }
     // The tag line and the header lines follow the same rules.
     Case lf_only{.name = "a batch file with line feeds alone is one line", .tail = " B[S]"};
     lf_only.files = {{"B.BAT", "[S]\nI=P\nO=Q\nline\n"}};

@@ -1,5 +1,11 @@
 // DOS, interrupt 21h: each call of machine.h in place, or, for the few rare ones, as a register
 // block.
+//
+// In place, each asm statement names as outputs or clobbers exactly the registers that DOS
+// changes for its function (its results: AX, the carry flag, ES:BX for 35h, ...), and puts DS or
+// ES back where it set them; DOS keeps every other register, their upper halves too, and DF. So
+// the compiler keeps its values in registers across a call, which spares the code around it
+// (the vector moves, the channel opens) their saving and reloading.
 #include "platform/dos/interrupt_call.h"
 #include "platform/machine.h"
 
@@ -23,10 +29,7 @@ InterruptRegisters& dos(InterruptRegisters&& r) { return dos(r); }
 // line, as every one of them would otherwise carry its own copy.
 __attribute__((noinline)) DosResult dos_in_place(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
     bool failed;
-    asm volatile(INTERRUPT_IN_PLACE("0x21")
-                 : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "=@ccc"(failed)
-                 :
-                 : "esi", "edi", "memory");
+    asm volatile("int $0x21" : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "=@ccc"(failed) : : "memory");
     return DosResult{failed, ax};
 }
 
@@ -34,31 +37,26 @@ __attribute__((noinline)) DosResult dos_in_place(uint16_t ax, uint16_t bx, uint1
 
 DosVersion dos_version() {
     uint16_t ax = 0x3000;
-    asm volatile(INTERRUPT_IN_PLACE("0x21") : "+a"(ax) : : "ebx", "ecx", "edx", "esi", "edi", "memory");
+    asm volatile("int $0x21" : "+a"(ax) : : "ebx", "ecx", "memory");
     return DosVersion{static_cast<uint8_t>(ax), static_cast<uint8_t>(ax >> 8)};
 }
 
 FarPtr dos_get_vector(uint8_t number) {
-    uint16_t offset, segment;
-    asm volatile("pushl %%ebp\n\tint $0x21\n\tpopl %%ebp\n\tmovw %%es, %%ax\n\tpushw %%ss\n\tpopw %%ds\n\t"
-                 "pushw %%ss\n\tpopw %%es\n\tcld"
-                 : "=a"(segment), "=b"(offset)
-                 : "a"(static_cast<uint16_t>(0x3500 | number))
-                 : "ecx", "edx", "esi", "edi", "memory");
+    uint16_t offset, segment = static_cast<uint16_t>(0x3500 | number);
+    asm volatile("int $0x21\n\tmovw %%es, %%ax\n\tpushw %%ss\n\tpopw %%es" : "+a"(segment), "=b"(offset) : : "memory");
     return FarPtr{offset, segment};
 }
 
 void dos_set_vector(uint8_t number, FarPtr handler) {
-    uint16_t function = static_cast<uint16_t>(0x2500 | number);
-    asm volatile("movw %%bx, %%ds\n\t" INTERRUPT_IN_PLACE("0x21")
-                 : "+a"(function), "+b"(handler.segment), "+d"(handler.offset)
+    asm volatile("movw %%bx, %%ds\n\tint $0x21\n\tpushw %%ss\n\tpopw %%ds"
                  :
-                 : "ecx", "esi", "edi", "memory");
+                 : "a"(static_cast<uint16_t>(0x2500 | number)), "b"(handler.segment), "d"(handler.offset)
+                 : "memory");
 }
 
 uint8_t dos_get_break() {
     uint16_t ax = 0x3300, dx;
-    asm volatile(INTERRUPT_IN_PLACE("0x21") : "+a"(ax), "=d"(dx) : : "ebx", "ecx", "esi", "edi", "memory");
+    asm volatile("int $0x21" : "+a"(ax), "=d"(dx) : : "memory");
     return static_cast<uint8_t>(dx);
 }
 
@@ -67,20 +65,17 @@ void dos_set_break(uint8_t state) { dos_in_place(0x3301, 0, 0, state); }
 ResizeResult dos_resize_block(uint16_t segment, uint16_t paragraphs) {
     uint16_t ax = 0x4A00;
     bool failed;
-    asm volatile("movw %%cx, %%es\n\t" INTERRUPT_IN_PLACE("0x21")
-                 : "+a"(ax), "+b"(paragraphs), "+c"(segment), "=@ccc"(failed)
-                 :
-                 : "edx", "esi", "edi", "memory");
+    asm volatile("movw %%cx, %%es\n\tint $0x21\n\tpushw %%ss\n\tpopw %%es"
+                 : "+a"(ax), "+b"(paragraphs), "=@ccc"(failed)
+                 : "c"(segment)
+                 : "memory");
     return ResizeResult{failed, ax, paragraphs};
 }
 
 DosResult dos_device_info(uint16_t handle) {
     uint16_t ax = 0x4400, dx;
     bool failed;
-    asm volatile(INTERRUPT_IN_PLACE("0x21")
-                 : "+a"(ax), "+b"(handle), "=d"(dx), "=@ccc"(failed)
-                 :
-                 : "ecx", "esi", "edi", "memory");
+    asm volatile("int $0x21" : "+a"(ax), "=d"(dx), "=@ccc"(failed) : "b"(handle) : "memory");
     return DosResult{failed, failed ? ax : dx};
 }
 
@@ -116,12 +111,9 @@ void dos_disk_reset() { dos(registers_with_ax(0x0D00)); }
 uint8_t dos_current_drive() { return static_cast<uint8_t>(dos_in_place(0x1900, 0, 0, 0).value); }
 
 DosResult dos_current_directory(uint8_t drive, char* buffer64) {
-    uint16_t ax = 0x4700, dx = drive, si = near_offset(buffer64);
+    uint16_t ax = 0x4700;
     bool failed;
-    asm volatile(INTERRUPT_IN_PLACE("0x21")
-                 : "+a"(ax), "+d"(dx), "+S"(si), "=@ccc"(failed)
-                 :
-                 : "ebx", "ecx", "edi", "memory");
+    asm volatile("int $0x21" : "+a"(ax), "=@ccc"(failed) : "d"(uint16_t{drive}), "S"(near_offset(buffer64)) : "memory");
     return DosResult{failed, ax};
 }
 
@@ -135,7 +127,7 @@ uint8_t dos_flush_and_read_key() { return static_cast<uint8_t>(dos(registers_wit
 
 ParseResult dos_parse_filename(const uint8_t* text, uint8_t* fcb, uint8_t option) {
     uint16_t ax = static_cast<uint16_t>(0x2900 | option), si = near_offset(text), di = near_offset(fcb);
-    asm volatile(INTERRUPT_IN_PLACE("0x21") : "+a"(ax), "+S"(si), "+D"(di) : : "ebx", "ecx", "edx", "memory");
+    asm volatile("int $0x21" : "+a"(ax), "+S"(si) : "D"(di) : "memory");
     return ParseResult{static_cast<uint8_t>(ax), near_pointer(si)};
 }
 

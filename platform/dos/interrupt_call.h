@@ -25,11 +25,12 @@ __attribute__((noinline)) inline InterruptRegisters registers_with_ax(uint16_t a
     return InterruptRegisters{ax, 0, 0, 0, 0, 0, data, data, 0};
 }
 
-// The interrupt issued in place, for the calls the tool makes most: no register block, the
-// registers set by the asm statement itself. It keeps what the block's routine keeps: EBP is
-// saved around the interrupt, DS and ES come back as the data segment (SS is the data segment
-// throughout), DF is cleared; every other register the statement names as an output or a
-// clobber, so that the compiler keeps nothing in one across the call.
+// A BIOS interrupt issued in place, without the register block: the registers set by the asm
+// statement itself. It keeps what the block's routine keeps, as a BIOS is not trusted to keep
+// more: EBP is saved around the interrupt, DS and ES come back as the data segment (SS is the
+// data segment throughout), DF is cleared; every other register the statement names as an
+// output or a clobber, so that the compiler keeps nothing in one across the call. (The DOS calls
+// in place name only what DOS changes: platform/dos/dos_calls.cpp.)
 #define INTERRUPT_IN_PLACE(number)                                                              \
     "pushl %%ebp\n\tint $" number "\n\tpopl %%ebp\n\tpushw %%ss\n\tpopw %%ds\n\tpushw %%ss\n\t" \
     "popw %%es\n\tcld"

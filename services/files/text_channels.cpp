@@ -42,8 +42,10 @@ struct ChannelRecord {
     uint16_t handle;
     uint8_t flags;
     uint16_t buffer_size;
-    uint16_t position;  // reading: the next byte to hand out; writing: the bytes waiting
-    uint16_t data_end;  // reading: the bytes the last read gave, or where a disk file's first Ctrl-Z lies
+    uint16_t position;   // reading: the next byte to hand out; writing: the bytes waiting
+    uint16_t data_end;   // reading: the bytes the last read gave, or where a disk file's first Ctrl-Z lies
+    uint16_t plain_end;  // reading: the buffer's first NUL at or after where the copy last looked for
+                         // one (data_end when none); 0 after a read, where the copy has not looked
     uint8_t buffer[kDiskBufferSize];
     char full_name[files::kFullNameSize];  // empty for a named device, a file's otherwise
 };
@@ -165,6 +167,7 @@ __attribute__((noinline)) bool refill(ChannelRecord& c) {
     machine::DosResult r = machine::dos_read(c.handle, c.buffer, c.buffer_size);
     if (r.failed) transfer_failed(c, r.value);
     c.position = 0;
+    c.plain_end = 0;
     c.data_end = has(c, flag::character_device) ? r.value : bytes_find(c.buffer, kCtrlZ, r.value);
     if (c.data_end != r.value || c.data_end == 0) c.flags &= ~flag::more_data;
     return c.data_end != 0;
@@ -287,21 +290,57 @@ uint16_t read_line(ChannelRecord& c, StringValue& joined) {
     return gathered.held;
 }
 
-// Passes over the line at the position when it lies whole in the buffer, fits the work area (so
-// that reading it could never join it to a string value, nor fail) and its first byte other than
-// a blank or a NUL, upper-cased, is neither `first` nor a CR: such a line could never read as a
-// text that begins with `first`. False, with nothing consumed, for any other line.
-bool pass_over_line(ChannelRecord& c, uint8_t first) {
-    const uint8_t* from = c.buffer + c.position;
-    const uint16_t left = static_cast<uint16_t>(c.data_end - c.position);
-    uint16_t k = 0;
-    while (k < left && (from[k] == ' ' || from[k] == kNul)) ++k;
-    if (k == left || from[k] == kCarriageReturn || upper_byte(from[k]) == first) return false;
-    const uint16_t end = line_end(from, left, false);
-    if (end == left || end > kLineWorkAreaSize) return false;
-    c.position = static_cast<uint16_t>(c.position + end);
-    take_line_end(c);
-    return true;
+// The end of the lines from the position that are seen at once to be their own output and never
+// to read as a text that begins with `first`: each lies whole before `limit`, is at most 255
+// bytes long (so that reading it could never join it to a string value, nor fail), ends in CR LF,
+// and its first byte other than a blank or a NUL, upper-cased, is not `first`. Read by the rules
+// and written with CR LF, such a line without a NUL gives the bytes it was. The position itself
+// when the line there is another.
+__attribute__((noinline)) uint16_t plain_lines_end(const ChannelRecord& c, uint16_t limit, uint8_t first) {
+    const uint8_t* const buffer = c.buffer;
+    uint16_t at = c.position;
+    while (at < limit) {
+        uint16_t k = at;
+        while (k < limit && (buffer[k] == ' ' || buffer[k] == kNul)) ++k;
+        if (k == limit || upper_byte_in_place(buffer[k]) == first) break;
+        const uint16_t end = static_cast<uint16_t>(at + line_end(buffer + at, limit - at, false));
+        if (end + 1 >= limit || buffer[end + 1] != kLineFeed || end - at > kLineWorkAreaSize) break;
+        at = static_cast<uint16_t>(end + 2);
+    }
+    return at;
+}
+
+// Passes over such lines in `in`, or copies them to `out` as runs of the buffer when it is given.
+// A copied line lies before the buffer's first NUL from where the copy looks: the buffer is
+// searched for it once, when the copy first looks at it, and again only past a NUL. A character
+// device to write to gets every line on its own, flushed after it. True when it stopped at
+// another line, false when the data has ended.
+bool plain_lines(ChannelRecord& in, uint8_t first, ChannelRecord* out) {
+    if (first == kEveryLine || (out != nullptr && has(*out, flag::character_device))) return byte_ready(in);
+    while (byte_ready(in)) {
+        const uint16_t start = in.position;
+        uint16_t limit = in.data_end;
+        if (out != nullptr) {
+            if (in.plain_end <= start)
+                in.plain_end = static_cast<uint16_t>(start + bytes_find(in.buffer + start, kNul, limit - start));
+            limit = in.plain_end;
+        }
+        const uint16_t end = plain_lines_end(in, limit, first);
+        if (out != nullptr) put_run(*out, in.buffer + start, end - start);
+        in.position = end;
+        if (end != in.data_end) return true;
+    }
+    return false;
+}
+
+// The line at the position into `line`, a byte being ready.
+void take_line(ChannelRecord& c, LineText& line) {
+    line.bytes = scratch.line;
+    line.length = read_line(c, line.long_line);
+    if (line.long_line.length != 0) {
+        line.bytes = line.long_line.bytes;
+        line.length = line.long_line.length;
+    }
 }
 
 // A record left behind by a critical error in an earlier close all: closed unchecked, dropped.
@@ -406,30 +445,11 @@ SERVICE_ENTRY void channel_open(const StringValue& name, uint16_t number, int16_
 
 namespace {
 
-ChannelRecord& reading_channel(uint16_t number, uint16_t wrong_direction_error) {
+ChannelRecord& reading_channel(uint16_t number) {
     ChannelRecord& c = open_channel(number);
-    if (c.direction != files::kReading) raise_error(wrong_direction_error);
+    if (c.direction != files::kReading) raise_error(error::bad_file_mode);
     return c;
 }
-
-}  // namespace
-
-SERVICE_ENTRY bool channel_next_line(uint16_t number, LineText& line, uint8_t first) {
-    NOTE_STEP();
-    ChannelRecord& c = reading_channel(number, error::bad_file_mode);
-    do {
-        if (!byte_ready(c)) return false;
-    } while (first != kEveryLine && pass_over_line(c, first));
-    line.bytes = scratch.line;
-    line.length = read_line(c, line.long_line);
-    if (line.long_line.length != 0) {
-        line.bytes = line.long_line.bytes;
-        line.length = line.long_line.length;
-    }
-    return true;
-}
-
-namespace {
 
 ChannelRecord& writing_channel(uint16_t number) {
     ChannelRecord& c = open_channel(number);
@@ -442,4 +462,12 @@ ChannelRecord& writing_channel(uint16_t number) {
 SERVICE_ENTRY void channel_write_line_text(uint16_t number, const LineText& line) {
     NOTE_STEP();
     write_line(writing_channel(number), line.bytes, line.length);
+}
+
+SERVICE_ENTRY bool channel_next_line(uint16_t number, LineText& line, uint8_t first, uint16_t copy_to) {
+    NOTE_STEP();
+    ChannelRecord& in = reading_channel(number);
+    if (!plain_lines(in, first, copy_to != kNoCopy ? &writing_channel(copy_to) : nullptr)) return false;
+    take_line(in, line);
+    return true;
 }

@@ -25,6 +25,8 @@ constexpr uint8_t kOpenForWriting = 2;
 constexpr int16_t kDefaultRecordLength = -1;
 
 // --- entries ---------------------------------------------------------------------------------
+// The runner opens with channel_open, reads and writes with channel_next_line,
+// channel_copy_lines and channel_write_line_text.
 
 // Opens channel `number` on `name` for reading (mode 1) or writing (mode 2). Every record
 // length gets the buffer of 512 bytes; the runner passes -1. A mode other than 1 or 2 is
@@ -43,9 +45,19 @@ struct LineText {
 // test and the read in one. A channel open for writing is error 54.
 // With `first` other than kEveryLine, lines that can be seen at once never to begin with
 // `first` (upper-cased, after their leading blanks) may be passed over unread: for a caller
-// that only looks for such a line. A line that could raise an error when read is always read.
+// that only looks for such a line. With `copy_to` as well, such lines are copied to that channel
+// instead, where their bytes read and written with CR LF are the bytes they were (see
+// channel_copy_lines). A line that could raise an error when read is always read.
 constexpr uint8_t kEveryLine = 0;
-bool channel_next_line(uint16_t number, LineText& line, uint8_t first = kEveryLine);
+constexpr uint16_t kNoCopy = 0;
+bool channel_next_line(uint16_t number, LineText& line, uint8_t first = kEveryLine, uint16_t copy_to = kNoCopy);
+// Copies the lines of channel `from` that are seen at once to be their own output and never to
+// begin with `first` to channel `to`, as runs of bytes, in the same 512-byte writes as
+// channel_write_line_text; then reads the next line into `line` for the caller to look at.
+// False, with nothing read, when no more data can be read.
+inline bool channel_copy_lines(uint16_t from, uint16_t to, LineText& line, uint8_t first) {
+    return channel_next_line(from, line, first, to);
+}
 // The line's bytes, then CR LF.
 void channel_write_line_text(uint16_t number, const LineText& line);
 // Flushes and closes every open channel; afterwards none is open.

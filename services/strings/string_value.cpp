@@ -96,5 +96,7 @@ SERVICE_ENTRY void string_substring(StringValue& target, const StringValue& sour
     }
     uint16_t rest = static_cast<uint16_t>(source.length - start + 1);
     if (count > rest) count = rest;
+    // A value that keeps all its bytes stays where it is (a trim that finds no blank).
+    if (&target == &source && count == source.length) return;
     set_bytes(target, source.bytes + start - 1, count);
 }
