@@ -18,25 +18,45 @@ namespace {
     "For more information please visit my site.\0"                             \
     VORDAXIL_HOME_PAGE "\0"                                                    \
     "\0"
-alignas(1) constexpr char kScreenLines[] =
+alignas(1) constexpr char kDosScreenLines[] =
     VORDAXIL_USAGE_LINES
     "VORDAXIL batchfile[NAME] runs section [NAME] of batchfile.BAT:\0"
     "[NAME]\0"
     "INTERPRETER=PROG /X\0"
     "OPTIONS=/Y or OPTIONS=NONE\0"
-    "script lines, copied to C:\\VORDAX.OUT (Windows: to %TEMP%)\0"
+    "script lines, copied to C:\\VORDAX.OUT\0"
     "[ENDSCRIPT]\0"
     "COMSPEC runs /C PROG /X /Y C:\\VORDAX.OUT. In a batch file: VORDAXIL %0[NAME]\0"
     "Exit code: the interpreter's, 1 for no such section, or the error number\0"
     "Full help: VORDAXIL.TXT (DOC\\VORDAXIL), best read with MORE.";
+// The Windows program's own: its names, its script file, its idiom and its package.
+alignas(1) constexpr char kWindowsScreenLines[] =
+    VORDAXIL_USAGE_LINES
+    "VORDAXIL batchfile[NAME] runs section [NAME] of batchfile.BAT or .CMD:\0"
+    "[NAME]\0"
+    "INTERPRETER=PROG /X\0"
+    "OPTIONS=/Y or OPTIONS=NONE\0"
+    "script lines, copied to a new file in %TEMP%, deleted when the run ends\0"
+    "[ENDSCRIPT]\0"
+    "cmd.exe runs PROG /X /Y scriptfile. In a batch file: VORDAXIL \"%~f0\"[NAME]\0"
+    "Exit code: the interpreter's, 1 for no such section, or the error number\0"
+    "Full help: VORDAXIL.TXT, beside VORDAXIL.EXE in its zip.";
 // clang-format on
 constexpr uint16_t kUsageBytes = sizeof VORDAXIL_USAGE_LINES - 1;  // the seven lines' NULs included
 #undef VORDAXIL_USAGE_LINES
 
+template <uint16_t size>
+[[noreturn]] void show_lines(const char (&lines)[size], bool with_help) {
+    const char* end = lines + (with_help ? size : kUsageBytes);
+    for (const char* line = lines; line < end; line += text_length(line) + 1) print_line_text(line);
+    end_program(exit_code::usage);
+}
+
 }  // namespace
 
 void show_usage_screen(bool with_help) {
-    const char* end = kScreenLines + (with_help ? sizeof kScreenLines : kUsageBytes);
-    for (const char* line = kScreenLines; line < end; line += text_length(line) + 1) print_line_text(line);
-    end_program(exit_code::usage);
+    if constexpr (machine::kSystemKind == machine::SystemKind::windows)
+        show_lines(kWindowsScreenLines, with_help);
+    else
+        show_lines(kDosScreenLines, with_help);
 }

@@ -144,27 +144,40 @@ const std::vector<std::string>& usage_screen_lines() {
 
 std::string usage_screen_bytes() { return crlf_lines(usage_screen_lines()); }
 
-const std::vector<std::string>& help_screen_lines() {
-    static const std::vector<std::string> lines = [] {
+// The help's own lines below the usage screen: DOS's, or the Windows program's own (its names,
+// its script file, its idiom, its package).
+const std::vector<std::string>& help_screen_lines(bool windows) {
+    auto with_help = [](std::initializer_list<const char*> help) {
         std::vector<std::string> all = usage_screen_lines();
-        for (const char* line : {
-                 "VORDAXIL batchfile[NAME] runs section [NAME] of batchfile.BAT:",
-                 "[NAME]",
-                 "INTERPRETER=PROG /X",
-                 "OPTIONS=/Y or OPTIONS=NONE",
-                 "script lines, copied to C:\\VORDAX.OUT (Windows: to %TEMP%)",
-                 "[ENDSCRIPT]",
-                 "COMSPEC runs /C PROG /X /Y C:\\VORDAX.OUT. In a batch file: VORDAXIL %0[NAME]",
-                 "Exit code: the interpreter's, 1 for no such section, or the error number",
-                 "Full help: VORDAXIL.TXT (DOC\\VORDAXIL), best read with MORE.",
-             })
-            all.push_back(line);
+        all.insert(all.end(), help.begin(), help.end());
         return all;
-    }();
-    return lines;
+    };
+    static const std::vector<std::string> dos = with_help({
+        "VORDAXIL batchfile[NAME] runs section [NAME] of batchfile.BAT:",
+        "[NAME]",
+        "INTERPRETER=PROG /X",
+        "OPTIONS=/Y or OPTIONS=NONE",
+        "script lines, copied to C:\\VORDAX.OUT",
+        "[ENDSCRIPT]",
+        "COMSPEC runs /C PROG /X /Y C:\\VORDAX.OUT. In a batch file: VORDAXIL %0[NAME]",
+        "Exit code: the interpreter's, 1 for no such section, or the error number",
+        "Full help: VORDAXIL.TXT (DOC\\VORDAXIL), best read with MORE.",
+    });
+    static const std::vector<std::string> windows_lines = with_help({
+        "VORDAXIL batchfile[NAME] runs section [NAME] of batchfile.BAT or .CMD:",
+        "[NAME]",
+        "INTERPRETER=PROG /X",
+        "OPTIONS=/Y or OPTIONS=NONE",
+        "script lines, copied to a new file in %TEMP%, deleted when the run ends",
+        "[ENDSCRIPT]",
+        "cmd.exe runs PROG /X /Y scriptfile. In a batch file: VORDAXIL \"%~f0\"[NAME]",
+        "Exit code: the interpreter's, 1 for no such section, or the error number",
+        "Full help: VORDAXIL.TXT, beside VORDAXIL.EXE in its zip.",
+    });
+    return windows ? windows_lines : dos;
 }
 
-std::string help_screen_bytes() { return crlf_lines(help_screen_lines()); }
+std::string help_screen_bytes(bool windows) { return crlf_lines(help_screen_lines(windows)); }
 
 std::string report_bytes(const std::string& text) {
     return "\r\n" + text + " in module VORDAXIL at address ????:????\r\n";

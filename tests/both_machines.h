@@ -93,8 +93,9 @@ std::string child_tail_for(const std::string& command_text);
 const std::vector<std::string>& usage_screen_lines();
 std::string usage_screen_bytes();
 // What the help option shows: the seven lines, then the help's own lines.
-const std::vector<std::string>& help_screen_lines();
-std::string help_screen_bytes();
+// The usage screen and the help below it: DOS's, or with `windows` the Windows program's.
+const std::vector<std::string>& help_screen_lines(bool windows = false);
+std::string help_screen_bytes(bool windows = false);
 
 // A full fatal error report as standard output shows it, "????:????" for its step address.
 std::string report_bytes(const std::string& text);

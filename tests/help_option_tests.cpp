@@ -20,16 +20,19 @@ std::vector<Row> help_rows() {
         rows.push_back({run, expect});
     };
     const Expect help{.out = help_screen_bytes()};
-    add("/? alone", " /?", on_all, help);
-    add("/? between blanks", "   /?   ", on_all, help);
-    add("/? without a blank before it", "/?", on_all, help);
+    const Expect windows_help{.out = help_screen_bytes(true)};
+    for (const auto& [name, tail] : std::vector<std::pair<std::string, std::string>>{
+             {"/? alone", " /?"}, {"/? between blanks", "   /?   "}, {"/? without a blank before it", "/?"}}) {
+        add(name, tail, on_both, help);
+        add(name + " on Windows", tail, on_wine, windows_help);
+    }
     // A "/?" with more is a name that breaks DOS's rules (64); Windows finds no such file (53).
     add("/? and more", " /? X", on_both, {.exit_code = 64, .out = kBadName});
     add("/? before a tag is a name", " /?[NAME]", on_both, {.exit_code = 64, .out = kBadName});
     add("/?? is a name", " /??", on_both, {.exit_code = 64, .out = kBadName});
     // Windows' spellings: the help there; on DOS a name without "[", so ".BAT", a bad file name.
     for (const char* spelling : {"-?", "/H", "/h", "-H", "-h", "--HELP", "--help", "--Help"}) {
-        add(std::string(spelling) + " on Windows", std::string(" ") + spelling + " ", on_wine, help);
+        add(std::string(spelling) + " on Windows", std::string(" ") + spelling + " ", on_wine, windows_help);
         add(std::string(spelling) + " on DOS", std::string(" ") + spelling, on_both,
             {.exit_code = 64, .out = kBadName});
     }
@@ -63,6 +66,11 @@ INSTANTIATE_ON_EVERY_MACHINE(HelpOnTheConsole);
 // What the help prints fits a DOS screen: at most 24 lines, none over 79 columns (an 80th
 // character would wrap the line on an 80-column screen). Measured on what the tool writes.
 TEST(HelpScreen, FitsTheScreen) {
+    for (bool windows : {false, true}) {
+        const std::vector<std::string>& lines = help_screen_lines(windows);
+        EXPECT_LE(lines.size(), 24u);
+        for (const std::string& line : lines) EXPECT_LE(line.size(), 79u) << line;
+    }
     Outcome outcome = run_on_sim(Case{.name = "/?", .tail = " /?"});
     ASSERT_EQ(outcome.exit_code, 0);
     size_t lines = 0;
