@@ -22,7 +22,7 @@ set(VORDAXIL_DOS_CXX_FLAGS
     -fno-inline-functions-called-once -fno-expensive-optimizations -fno-ipa-sra -fno-caller-saves
     -fno-tree-loop-im -fno-shrink-wrap -fno-tree-fre -fno-tree-dominator-opts -fno-tree-phiprop
     -fno-forward-propagate -fno-partial-inlining
-    -ffunction-sections -fdata-sections -Wall -Wextra
+    -ffunction-sections -fdata-sections -malign-data=abi -Wall -Wextra
     -DVORDAXIL_DOS ${VORDAXIL_CORE_DEFINE_OPTIONS} -I${VORDAXIL_ROOT})
 set(VORDAXIL_DOS_ASM_FLAGS -m16 -march=i386 -DVORDAXIL_DOS -I${VORDAXIL_ROOT})
 
