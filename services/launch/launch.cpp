@@ -80,10 +80,15 @@ machine::FarPtr interpreter_path() {
                                                                : error::startup_far_heap_corrupt);
 }
 
-// The live strings together at the bottom of the string area, the block shrunk to end just above.
+// The block shrunk to end at the stack top: the command tail, the FCBs and the interpreter's name
+// lie below it, and no string value is read while the child runs or after it. A system that
+// hands the child a tail longer than DOS's keeps that string value, compacted below the new end.
 void give_back_memory() {
-    uint16_t top = string_area_compact();
-    string_area_set_end(top);
+    uint16_t top = machine::stack_top();
+    if constexpr (kRules.command_text_limit > kMaxCommandText) {
+        top = string_area_compact();
+        string_area_set_end(top);
+    }
     uint16_t data_paragraphs = static_cast<uint16_t>((uint32_t(top) + 15) / 16);
     uint16_t wanted = static_cast<uint16_t>(machine::data_segment() - program.psp_segment + data_paragraphs);
     machine::ResizeResult shrunk = machine::dos_resize_block(program.psp_segment, wanted);
