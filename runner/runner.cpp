@@ -7,7 +7,6 @@
 #include "runner/script_extraction.h"
 #include "runner/section_lookup.h"
 #include "services/files/path_search.h"
-#include "services/startup/termination.h"
 
 TOOL_STATE RunState run_state;
 
@@ -15,5 +14,5 @@ void runner_entry() {
     read_command_line();
     find_along_path(run_state.batch_file_name);
     find_section();
-    end_program(extract_and_launch());
+    extract_and_launch();
 }

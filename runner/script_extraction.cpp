@@ -53,7 +53,7 @@ void form_command_text() {
 
 }  // namespace
 
-uint8_t extract_and_launch() {
+[[noreturn]] void extract_and_launch() {
     if constexpr (kRules.own_script_file)
         temporary_file_create(extraction.script_file_name);
     else
@@ -62,7 +62,5 @@ uint8_t extract_and_launch() {
     copy_script_lines();
     channels_close_all();
     form_command_text();
-    uint8_t exit_code = launch(run_state.command_text);
-    temporary_file_remove();
-    return exit_code;
+    launch(run_state.command_text);  // ends the program, the script file of the run's own removed
 }

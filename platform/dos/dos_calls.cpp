@@ -1,6 +1,7 @@
 // DOS, interrupt 21h: each call of machine.h in place, or, for the few rare ones, as a register
 // block.
 #include "platform/dos/interrupt_call.h"
+#include "platform/tool_state.h"
 #include "platform/machine.h"
 
 ASSEMBLY_LINKAGE uint32_t vordaxil_exec(uint32_t program_offset, uint32_t program_segment, uint32_t block);
@@ -12,16 +13,16 @@ using dos_platform::registers_with_ax;
 
 namespace {
 
-InterruptRegisters& dos(InterruptRegisters& r) {
+AFTER_CHILD InterruptRegisters& dos(InterruptRegisters& r) {
     dos_platform::interrupt_21h(r);
     return r;
 }
 
-InterruptRegisters& dos(InterruptRegisters&& r) { return dos(r); }
+AFTER_CHILD InterruptRegisters& dos(InterruptRegisters&& r) { return dos(r); }
 
 // AX, BX, CX and DX in, the carry flag and AX out: the handle and name calls, in place. Out of
 // line, as every one of them would otherwise carry its own copy.
-__attribute__((noinline)) DosResult dos_in_place(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
+AFTER_CHILD __attribute__((noinline)) DosResult dos_in_place(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
     bool failed;
     asm volatile(INTERRUPT_IN_PLACE("0x21")
                  : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "=@ccc"(failed)
@@ -32,13 +33,13 @@ __attribute__((noinline)) DosResult dos_in_place(uint16_t ax, uint16_t bx, uint1
 
 }  // namespace
 
-DosVersion dos_version() {
+AFTER_CHILD DosVersion dos_version() {
     uint16_t ax = 0x3000;
     asm volatile(INTERRUPT_IN_PLACE("0x21") : "+a"(ax) : : "ebx", "ecx", "edx", "esi", "edi", "memory");
     return DosVersion{static_cast<uint8_t>(ax), static_cast<uint8_t>(ax >> 8)};
 }
 
-FarPtr dos_get_vector(uint8_t number) {
+AFTER_CHILD FarPtr dos_get_vector(uint8_t number) {
     uint16_t offset, segment;
     asm volatile("pushl %%ebp\n\tint $0x21\n\tpopl %%ebp\n\tmovw %%es, %%ax\n\tpushw %%ss\n\tpopw %%ds\n\t"
                  "pushw %%ss\n\tpopw %%es\n\tcld"
@@ -48,7 +49,7 @@ FarPtr dos_get_vector(uint8_t number) {
     return FarPtr{offset, segment};
 }
 
-void dos_set_vector(uint8_t number, FarPtr handler) {
+AFTER_CHILD void dos_set_vector(uint8_t number, FarPtr handler) {
     uint16_t function = static_cast<uint16_t>(0x2500 | number);
     asm volatile("movw %%bx, %%ds\n\t" INTERRUPT_IN_PLACE("0x21")
                  : "+a"(function), "+b"(handler.segment), "+d"(handler.offset)
@@ -56,15 +57,15 @@ void dos_set_vector(uint8_t number, FarPtr handler) {
                  : "ecx", "esi", "edi", "memory");
 }
 
-uint8_t dos_get_break() {
+AFTER_CHILD uint8_t dos_get_break() {
     uint16_t ax = 0x3300, dx;
     asm volatile(INTERRUPT_IN_PLACE("0x21") : "+a"(ax), "=d"(dx) : : "ebx", "ecx", "esi", "edi", "memory");
     return static_cast<uint8_t>(dx);
 }
 
-void dos_set_break(uint8_t state) { dos_in_place(0x3301, 0, 0, state); }
+AFTER_CHILD void dos_set_break(uint8_t state) { dos_in_place(0x3301, 0, 0, state); }
 
-ResizeResult dos_resize_block(uint16_t segment, uint16_t paragraphs) {
+AFTER_CHILD ResizeResult dos_resize_block(uint16_t segment, uint16_t paragraphs) {
     uint16_t ax = 0x4A00;
     bool failed;
     asm volatile("movw %%cx, %%es\n\t" INTERRUPT_IN_PLACE("0x21")
@@ -94,24 +95,24 @@ DosResult dos_open(const char* name, uint8_t access) {
     return dos_in_place(static_cast<uint16_t>(0x3D00 | access), 0, 0, near_offset(name));
 }
 
-DosResult dos_close(uint16_t handle) { return dos_in_place(0x3E00, handle, 0, 0); }
+AFTER_CHILD DosResult dos_close(uint16_t handle) { return dos_in_place(0x3E00, handle, 0, 0); }
 
 DosResult dos_read(uint16_t handle, void* buffer, uint16_t count) {
     return dos_in_place(0x3F00, handle, count, near_offset(buffer));
 }
 
-DosResult dos_write(uint16_t handle, const void* buffer, uint16_t count) {
+AFTER_CHILD DosResult dos_write(uint16_t handle, const void* buffer, uint16_t count) {
     return dos_in_place(0x4000, handle, count, near_offset(buffer));
 }
 
-DosResult dos_seek(uint16_t handle, uint8_t method, int32_t offset) {
+AFTER_CHILD DosResult dos_seek(uint16_t handle, uint8_t method, int32_t offset) {
     return dos_in_place(static_cast<uint16_t>(0x4200 | method), handle,
                         static_cast<uint16_t>(static_cast<uint32_t>(offset) >> 16), static_cast<uint16_t>(offset));
 }
 
-uint16_t dos_extended_error() { return dos(registers_with_ax(0x5900)).ax; }
+AFTER_CHILD uint16_t dos_extended_error() { return dos(registers_with_ax(0x5900)).ax; }
 
-void dos_disk_reset() { dos(registers_with_ax(0x0D00)); }
+AFTER_CHILD void dos_disk_reset() { dos(registers_with_ax(0x0D00)); }
 
 uint8_t dos_current_drive() { return static_cast<uint8_t>(dos_in_place(0x1900, 0, 0, 0).value); }
 
@@ -125,13 +126,13 @@ DosResult dos_current_directory(uint8_t drive, char* buffer64) {
     return DosResult{failed, ax};
 }
 
-void dos_direct_output(uint8_t byte) {
+AFTER_CHILD void dos_direct_output(uint8_t byte) {
     InterruptRegisters r = registers_with_ax(0x0600);
     r.dx = byte;
     dos(r);
 }
 
-uint8_t dos_flush_and_read_key() { return static_cast<uint8_t>(dos(registers_with_ax(0x0C07)).ax); }
+AFTER_CHILD uint8_t dos_flush_and_read_key() { return static_cast<uint8_t>(dos(registers_with_ax(0x0C07)).ax); }
 
 ParseResult dos_parse_filename(const uint8_t* text, uint8_t* fcb, uint8_t option) {
     uint16_t ax = static_cast<uint16_t>(0x2900 | option), si = near_offset(text), di = near_offset(fcb);
@@ -139,14 +140,14 @@ ParseResult dos_parse_filename(const uint8_t* text, uint8_t* fcb, uint8_t option
     return ParseResult{static_cast<uint8_t>(ax), near_pointer(si)};
 }
 
-DosResult dos_exec(FarPtr program, const ExecBlock* block) {
+AFTER_CHILD DosResult dos_exec(FarPtr program, const ExecBlock* block) {
     const uint32_t outcome = vordaxil_exec(program.offset, program.segment, near_offset(block));
     return DosResult{(outcome & 0x10000) != 0, static_cast<uint16_t>(outcome)};
 }
 
-uint16_t dos_child_result() { return dos_in_place(0x4D00, 0, 0, 0).value; }
+AFTER_CHILD uint16_t dos_child_result() { return dos_in_place(0x4D00, 0, 0, 0).value; }
 
-void dos_terminate(uint8_t exit_code) {
+AFTER_CHILD void dos_terminate(uint8_t exit_code) {
     dos(registers_with_ax(0x4C00 | exit_code));
     for (;;) {}
 }

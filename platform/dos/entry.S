@@ -214,7 +214,8 @@ exec_saved_esp:
 
 // The start-up divide handler, the traps and the critical-error handler continue in C++ with
 // DS = ES = SS = the data segment, DF clear and interrupts enabled (the key wait of a report
-// needs the keyboard), on the tool's stack from its top again. Whatever was on the stack before
+// needs the keyboard), on the kept stack from its top (vordaxil.ld: it lies below the cut, so it is
+// there after a child too). Whatever was on it before
 // is abandoned, DOS's own frames included: none of these entries returns, and the ends they lead
 // to never look at a frame of the step they cut short (string values are not allocated or
 // compacted on the way to the end, channel records live in fixed blocks of the string area), so
@@ -223,7 +224,7 @@ exec_saved_esp:
     cli
     LOAD_DATA_SEGMENT %ax
     movw    %ax, %ss
-    movl    $__stack_top, %esp
+    movl    $__kept_end, %esp
     movw    %ax, %ds
     movw    %ax, %es
     cld

@@ -1,5 +1,6 @@
 // Stores into display memory, the BIOS's record of the cursor, and the CGA's retrace wait.
 #include "platform/machine.h"
+#include "platform/tool_state.h"
 #include "services/console/screen_state.h"
 
 namespace console {
@@ -8,7 +9,7 @@ namespace {
 
 // Waits until a store shows no snow. False once the vertical retrace has been seen: the stores
 // that follow in the same run need no wait.
-bool wait_for_retrace() {
+AFTER_CHILD bool wait_for_retrace() {
     for (;;) {
         uint8_t status = machine::port_in(machine::port::cga_status);
         if (status & machine::port::vertical_retrace) return false;
@@ -17,28 +18,28 @@ bool wait_for_retrace() {
 }
 
 // A column one past the line width (a pending wrap) is shown in the last column.
-uint8_t cursor_column0() {
+AFTER_CHILD uint8_t cursor_column0() {
     uint16_t column = screen.column > screen.line_width ? screen.line_width : screen.column;
     return static_cast<uint8_t>(column - 1);
 }
 
 }  // namespace
 
-void set_bios_cursor_record() {
+AFTER_CHILD void set_bios_cursor_record() {
     machine::FarPtr record = {static_cast<uint16_t>(machine::pc_memory::bios_cursor_records + 2 * screen.page),
                               machine::pc_memory::bios_data_segment};
     machine::poke16(record, static_cast<uint16_t>((screen.row - 1) << 8 | cursor_column0()));
     screen.bios_cursor = kCursorUnknown;  // the record moved, the display controller did not
 }
 
-void place_cursor() {
+AFTER_CHILD void place_cursor() {
     uint16_t at = static_cast<uint16_t>((screen.row - 1) << 8 | cursor_column0());
     if (at == screen.bios_cursor) return;
     screen.bios_cursor = at;
     machine::bios_set_cursor_position(screen.page, static_cast<uint8_t>(at >> 8), static_cast<uint8_t>(at));
 }
 
-void set_cursor_shape(uint16_t shape) {
+AFTER_CHILD void set_cursor_shape(uint16_t shape) {
     screen.hide_pending = false;
     if (!screen.bios_shape_unknown && shape == screen.bios_shape) return;
     screen.bios_shape_unknown = false;
@@ -46,7 +47,7 @@ void set_cursor_shape(uint16_t shape) {
     machine::bios_set_cursor_shape(shape);
 }
 
-void note_bios_cursor(machine::CursorState cursor) {
+AFTER_CHILD void note_bios_cursor(machine::CursorState cursor) {
     screen.bios_cursor = static_cast<uint16_t>(cursor.row << 8 | cursor.column);
     screen.bios_shape = cursor.shape;
     screen.bios_shape_unknown = false;

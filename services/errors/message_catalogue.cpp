@@ -1,11 +1,12 @@
 #include "services/errors/message_catalogue.h"
+#include "platform/tool_state.h"
 
 // One entry: the number's two bytes, low first, then the text and its closing 00h. The pieces
 // are separate literals so that no hex escape runs on into the text.
 #define ENTRY(low, high, text) low high text "\0"
 
 // clang-format off
-extern const char kMessageCatalogue[] =
+AFTER_CHILD_DATA extern const char kMessageCatalogue[] =
     "<<FMSG>>"
     // Run-time errors, 1000h + n. Those the tool raises come first in the list of numbers the
     // users see; the others exist for completeness and are never raised.
@@ -85,7 +86,7 @@ extern const char kMessageCatalogue[] =
 
 extern const uint16_t kMessageCatalogueSize = sizeof(kMessageCatalogue);
 
-const char* message_text(uint16_t number) {
+AFTER_CHILD const char* message_text(uint16_t number) {
     const char* at = kMessageCatalogue + 8;
     for (;;) {
         uint16_t entry = static_cast<uint16_t>(static_cast<uint8_t>(at[0]) | (static_cast<uint8_t>(at[1]) << 8));

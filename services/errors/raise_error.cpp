@@ -13,10 +13,10 @@ struct ErrorState {
     uint8_t step_depth;
 };
 
-TOOL_STATE ErrorState state;
+AFTER_CHILD_STATE ErrorState state;
 
-bool is_startup_error(uint16_t number) { return number >= 0x9800 && number <= 0x98FF; }
-bool is_run_time_error(uint16_t number) { return number >= 1 && number <= 255; }
+AFTER_CHILD bool is_startup_error(uint16_t number) { return number >= 0x9800 && number <= 0x98FF; }
+AFTER_CHILD bool is_run_time_error(uint16_t number) { return number >= 1 && number <= 255; }
 
 }  // namespace
 
@@ -26,9 +26,9 @@ StepScope::StepScope(const void* return_address) {
 
 StepScope::~StepScope() { --state.step_depth; }
 
-bool inside_step() { return state.step_depth != 0; }
+AFTER_CHILD bool inside_step() { return state.step_depth != 0; }
 
-void raise_error(uint16_t number) {
+AFTER_CHILD void raise_error(uint16_t number) {
     if (is_startup_error(number)) {
         write_short_report(number);
         end_after_startup_error();
@@ -39,8 +39,8 @@ void raise_error(uint16_t number) {
 
 namespace tool {
 
-void divide_trap() { raise_error(error::division_by_zero); }
+AFTER_CHILD void divide_trap() { raise_error(error::division_by_zero); }
 
-void overflow_trap() { raise_error(inside_step() ? error::illegal_function_call : error::overflow); }
+AFTER_CHILD void overflow_trap() { raise_error(inside_step() ? error::illegal_function_call : error::overflow); }
 
 }  // namespace tool

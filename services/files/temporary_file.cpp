@@ -30,7 +30,7 @@ void temporary_file_create(StringValue& name) {
     }
 }
 
-void temporary_file_remove() {
+AFTER_CHILD void temporary_file_remove() {
     if constexpr (kRules.own_script_file) {
         if (made[0] == 0) return;
         machine::dos_delete(made);

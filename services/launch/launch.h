@@ -6,7 +6,8 @@
 
 #include "services/strings/string_value.h"
 
-// Returns the interpreter's exit code once it has ended. Every failure is fatal: error 5 for a
-// command text over the system's limit (124 characters on DOS) or a refused start, error 7 for
-// too little memory.
-uint8_t launch(const StringValue& command_text);
+// Ends the program with the interpreter's exit code once it has ended: on DOS nothing of the
+// program above the part kept during the child is left to return to. Every failure is fatal:
+// error 5 for a command text over the system's limit (124 characters on DOS) or a refused start,
+// error 7 for too little memory.
+[[noreturn]] void launch(const StringValue& command_text);

@@ -12,7 +12,7 @@
 #include "services/startup/taken_over_state.h"
 #include "services/strings/string_value.h"
 
-TOOL_STATE ProgramState program;
+AFTER_CHILD_STATE ProgramState program;
 
 namespace {
 
