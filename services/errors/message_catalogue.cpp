@@ -1,12 +1,15 @@
 #include "services/errors/message_catalogue.h"
+
 #include "platform/tool_state.h"
+#include "services/errors/raise_error.h"
+#include "services/strings/bytes.h"
 
 // One entry: the number's two bytes, low first, then the text and its closing 00h. The pieces
 // are separate literals so that no hex escape runs on into the text.
 #define ENTRY(low, high, text) low high text "\0"
 
 // clang-format off
-AFTER_CHILD_DATA extern const char kMessageCatalogue[] =
+extern constexpr char kMessageCatalogue[] =
     "<<FMSG>>"
     // Run-time errors, 1000h + n. Those the tool raises come first in the list of numbers the
     // users see; the others exist for completeness and are never raised.
@@ -86,8 +89,98 @@ AFTER_CHILD_DATA extern const char kMessageCatalogue[] =
 
 extern const uint16_t kMessageCatalogueSize = sizeof(kMessageCatalogue);
 
+namespace {
+
+constexpr uint16_t kMarkerLength = 8;
+
+// The messages a report after a child can print: the errors raised from the take-back after it
+// on to the end, the traps', the critical errors' and the closing channels' (none is open by
+// then, but their close is on the way to every end), and the report's own texts. The catalogue
+// lies above the part kept while a child runs (platform/dos/vordaxil.ld); these entries are
+// copied below it before the child, in the catalogue's own format.
+constexpr uint16_t run_time(uint16_t error_number) {
+    return static_cast<uint16_t>(message::run_time_base + error_number);
+}
+constexpr uint16_t kAfterChildMessages[] = {
+    run_time(error::illegal_function_call),
+    run_time(error::overflow),
+    run_time(error::out_of_memory),
+    run_time(error::division_by_zero),
+    run_time(error::device_timeout),
+    run_time(error::device_fault),
+    run_time(error::out_of_paper),
+    run_time(error::device_io_error),
+    run_time(error::disk_full),
+    run_time(error::device_unavailable),
+    run_time(error::permission_denied),
+    run_time(error::disk_not_ready),
+    run_time(error::disk_media_error),
+    run_time(error::path_file_access_error),
+    message::unprintable_error,
+    message::hit_any_key,
+    message::in,
+    message::module,
+    message::at_address,
+    error::internal_string_area,
+    error::startup_memory_arena,
+    error::startup_far_heap_corrupt,
+};
+
+// The bytes of a number's entry in the catalogue (number, text, 00h); 0 when it has none.
+constexpr uint16_t entry_size(uint16_t number) {
+    for (uint16_t at = kMarkerLength;;) {
+        uint16_t entry = static_cast<uint16_t>(static_cast<uint8_t>(kMessageCatalogue[at]) |
+                                               static_cast<uint8_t>(kMessageCatalogue[at + 1]) << 8);
+        if (entry == message::end_of_table) return 0;
+        uint16_t size = 3;
+        while (kMessageCatalogue[at + size - 1] != 0) ++size;
+        if (entry == number) return size;
+        at = static_cast<uint16_t>(at + size);
+    }
+}
+
+constexpr uint16_t kept_size() {
+    uint16_t size = 2;  // the end of the table
+    for (uint16_t number : kAfterChildMessages) size = static_cast<uint16_t>(size + entry_size(number));
+    return size;
+}
+
+constexpr bool all_in_catalogue() {
+    uint16_t previous = 0;
+    for (uint16_t number : kAfterChildMessages) {
+        if (entry_size(number) == 0 || number <= previous) return false;
+        previous = number;
+    }
+    return true;
+}
+static_assert(all_in_catalogue(), "every message after a child has a text, in ascending order");
+
+AFTER_CHILD_STATE char kept_entries[kept_size()];
+// The entries message_text() scans: the catalogue's, past the marker, and from the give-back
+// before a child on, the kept copy.
+AFTER_CHILD_STATE const char* entries;
+
+}  // namespace
+
+void message_catalogue_setup() { entries = kMessageCatalogue + kMarkerLength; }
+
+void message_catalogue_before_child() {
+    char* to = kept_entries;
+    for (uint16_t number : kAfterChildMessages) {
+        const char* text = message_text(number);
+        size_t length = text_length(text) + 1;
+        to[0] = static_cast<char>(number & 0xFF);
+        to[1] = static_cast<char>(number >> 8);
+        bytes_copy(to + 2, text, length);
+        to += 2 + length;
+    }
+    to[0] = to[1] = static_cast<char>(0xFF);
+    entries = kept_entries;
+}
+
 AFTER_CHILD const char* message_text(uint16_t number) {
-    const char* at = kMessageCatalogue + 8;
+    const char* at = entries;
+    if (at == nullptr) return nullptr;
     for (;;) {
         uint16_t entry = static_cast<uint16_t>(static_cast<uint8_t>(at[0]) | (static_cast<uint8_t>(at[1]) << 8));
         if (entry == message::end_of_table) return nullptr;

@@ -6,6 +6,7 @@
 #include "platform/machine.h"
 #include "platform/tool_state.h"
 #include "services/console/console.h"
+#include "services/errors/message_catalogue.h"
 #include "services/errors/raise_error.h"
 #include "services/startup/environment.h"
 #include "services/startup/program_state.h"
@@ -89,6 +90,7 @@ machine::FarPtr interpreter_path() {
 // below it, and no string value is read while the child runs or after it. A system that hands
 // the child a tail longer than DOS's keeps that string value, compacted below the new end.
 void give_back_memory() {
+    message_catalogue_before_child();
     uint16_t top = machine::kept_end();
     if constexpr (kRules.command_text_limit > kMaxCommandText) {
         top = string_area_compact();

@@ -82,7 +82,8 @@ TEST_F(AfterChildPlacement, WhereControlComesBackAfterTheChildLiesBelowTheCut) {
         roots.push_back(piece);
     }
     for (const Piece* root : roots)
-        EXPECT_TRUE(below_cut(root->space, root->begin)) << root->name << " (" << root->section << ") lies above the cut";
+        EXPECT_TRUE(below_cut(root->space, root->begin))
+            << root->name << " (" << root->section << ") lies above the cut";
 }
 
 TEST_F(AfterChildPlacement, NothingBelowTheCutRefersAboveIt) {

@@ -98,7 +98,9 @@ std::optional<LinkedProgram> read_linked_program(const std::string& path, std::s
         const char* name = bytes.c_str() + strings.sh_offset + sym.st_name;
         if (sym.st_shndx == SHN_UNDEF || *name == 0) continue;
         program.symbols.emplace_back(name, sym.st_value);
-        if (sym.st_shndx == SHN_ABS || sym.st_shndx >= sections.size() || !(sections[sym.st_shndx].sh_flags & SHF_ALLOC)) continue;
+        if (sym.st_shndx == SHN_ABS || sym.st_shndx >= sections.size() ||
+            !(sections[sym.st_shndx].sh_flags & SHF_ALLOC))
+            continue;
         uint8_t type = ELF32_ST_TYPE(sym.st_info);
         if (type == STT_SECTION || type == STT_FILE) continue;
         auto& in_section = starts[sym.st_shndx];
