@@ -13,8 +13,8 @@
 // What can run after a child, and what it reads. On DOS the tool keeps only the low part of its
 // image while a child runs (platform/dos/vordaxil.ld): functions marked AFTER_CHILD, constants
 // marked AFTER_CHILD_DATA and state marked AFTER_CHILD_STATE lie there, below the cut; everything
-// else lies above it and is gone once the child has run. The state lies in the file as zeros, so
-// it starts cleared at every run, as TOOL_STATE does. The hosts keep the whole program.
+// else lies above it and is gone once the child has run. The state is cleared at every start, as
+// TOOL_STATE is. The hosts keep the whole program.
 #if defined(VORDAXIL_DOS)
 #define AFTER_CHILD __attribute__((section(".text.after_child")))
 #define AFTER_CHILD_DATA __attribute__((section(".rodata.after_child")))

@@ -4,7 +4,7 @@
 #include "platform/machine.h"
 
 // Symbols of the linker script (vordaxil.ld): offsets in the data segment.
-extern "C" uint8_t __bss_start[], __bss_end[], __stack_top[], __kept_end[];
+extern "C" uint8_t __bss_start[], __bss_end[], __stack_top[], __kept_end[], __kept_state_start[], __kept_state_end[];
 
 namespace dos_platform {
 // In .data, not .bss: the program entry stores it before clear_uninitialised_data() runs.
@@ -40,13 +40,22 @@ AFTER_CHILD uint16_t near_offset(const void* pointer) {
     return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer));
 }
 
-void clear_uninitialised_data() {
+namespace {
+
+void clear_doublewords(uint8_t* from, uint8_t* to) {
     // A plain loop would be turned into a call of memset by the optimiser; this is memset's
     // own instruction, on ES = DS with DF clear, a doubleword a step (vordaxil.ld aligns both
     // ends): each step of a string instruction costs about the same, whatever its width.
-    uint32_t count = static_cast<uint32_t>(__bss_end - __bss_start) / 4;
-    uint8_t* at = __bss_start;
-    asm volatile("rep stosl" : "+D"(at), "+c"(count) : "a"(0) : "memory");
+    uint32_t count = static_cast<uint32_t>(to - from) / 4;
+    asm volatile("rep stosl" : "+D"(from), "+c"(count) : "a"(0) : "memory");
+}
+
+}  // namespace
+
+// .bss, and the state kept while a child runs (the program entry lay there).
+void clear_uninitialised_data() {
+    clear_doublewords(__kept_state_start, __kept_state_end);
+    clear_doublewords(__bss_start, __bss_end);
 }
 
 AFTER_CHILD FarPtr step_address(const void* return_address) {

@@ -11,16 +11,22 @@
  *   code segment   CS = PSP + 10h
  *                    0                 .kept_text: code that can run after a child, to a paragraph
  *   data segment   DS = ES = SS = CS + __code_paragraphs, at most 64 KB:
- *                    0                 .kept_data: its constants, then its state and the kept
- *                                      stack (zeros in the file)
+ *                    0                 .kept_data: its constants (read from the file)
+ *                    __kept_state_start  .kept_state: its state, cleared with .bss, then the kept
+ *                                      stack
  *                    __kept_end        the cut: the kept stack's top, on a paragraph
  *                    __kept_end        .text: the code that runs before the launch only; its
  *                                      offsets in CS are __kept_text_bytes higher
- *                    __data_start      .rodata, .data (read from the file)
+ *                    __data_start      .rodata, .data
  *                    __bss_start       .bss, cleared by clear_uninitialised_data()
  *                    __bss_end         the 2,048-byte stack (SP starts at its top)
  *                    __stack_top       the string area, up to the end of the segment
  *   far area       above the data segment, up to the end of the block
+ *
+ * The file holds no bytes for the kept state and stack: the code and data above the cut follow
+ * the kept constants at once, behind the program entry (.entry), which DOS loads where the kept
+ * state will lie. The entry moves them up into place, from the end as the two ranges overlap,
+ * and goes on above the cut; start-up clears the kept state, the entry with it.
  *
  * What goes low is marked in the sources (AFTER_CHILD, AFTER_CHILD_DATA, AFTER_CHILD_STATE in
  * platform/tool_state.h), or is named below: the entry.S routines, and what is inline in a header,
@@ -109,21 +115,40 @@ SECTIONS
         *(.rodata._ZN5files21kDeviceTransferErrorsE)
         *(.data.after_child .data.after_child.*)
         . = ALIGN(4);
+    }
+    __kept_file_end = SIZEOF(.kept_data);
+
+    /* Cleared by clear_uninitialised_data(), with .bss. */
+    .kept_state __kept_file_end (NOLOAD) :
+    {
+        __kept_state_start = .;
         *(.bss.after_child .bss.after_child.*)
         . = ALIGN(4);
+        __kept_state_end = .;
         . += KEPT_STACK_BYTES;
         . = ALIGN(16);
         __kept_end = .;
     }
 
-    .text (__kept_text_bytes + __kept_end) : AT(HEADER_BYTES + __kept_text_bytes + __kept_end)
+    /* The program entry: loaded where the kept state will be, it moves the rest into place and
+       is gone once start-up has cleared the state. */
+    .entry (__kept_text_bytes + __kept_file_end) : AT(HEADER_BYTES + __kept_text_bytes + __kept_file_end)
     {
         *(.text.vordaxil_start)
+        . = ALIGN(2);
+    } =0x90
+
+    __moved_from = __kept_file_end + SIZEOF(.entry);
+
+    .text (__kept_text_bytes + __kept_end) : AT(HEADER_BYTES + __kept_text_bytes + __moved_from)
+    {
+        /* Right behind the entry in the file, as a reading of the file from the entry finds it. */
+        *(.text.vordaxil_processor_test)
         *(.text .text.*)
         . = ALIGN(16);
     }
 
-    .data (__kept_end + SIZEOF(.text)) : AT(HEADER_BYTES + __kept_text_bytes + __kept_end + SIZEOF(.text))
+    .data (__kept_end + SIZEOF(.text)) : AT(HEADER_BYTES + __kept_text_bytes + __moved_from + SIZEOF(.text))
     {
         __data_start = .;
         *(.rodata .rodata.*)
@@ -135,7 +160,11 @@ SECTIONS
         . = ALIGN(2);
     }
     __data_end = __data_start + SIZEOF(.data);
-    __file_size = HEADER_BYTES + __kept_text_bytes + __data_end;
+    /* What the entry moves: the code and data above the cut, up by the kept state and stack. */
+    __moved_words = (SIZEOF(.text) + SIZEOF(.data)) / 2;
+    __moved_from_last = __moved_from + __moved_words * 2 - 2;
+    __moved_to_last = __kept_end + __moved_words * 2 - 2;
+    __file_size = HEADER_BYTES + __kept_text_bytes + __moved_from + __moved_words * 2;
 
     /* On doublewords at both ends: start-up clears it four bytes at a time. */
     .bss (NOLOAD) : ALIGN(4)
@@ -147,7 +176,8 @@ SECTIONS
         __bss_end = .;
     }
     __stack_top = __bss_end + STACK_BYTES;
-    __minimum_paragraphs = (__stack_top - __data_end + 15) / 16;
+    /* Beyond what the file loads: from the end of the moved data as loaded up to the stack top. */
+    __minimum_paragraphs = (__stack_top - (__moved_from + __moved_words * 2) + 15) / 16;
 
     /DISCARD/ :
     {
@@ -159,4 +189,4 @@ ASSERT(__init_array_end == __init_array_start,
        "VORDAXIL.EXE: a static object needs a constructor, and start-up runs none")
 ASSERT(__stack_top <= 0xFF00, "VORDAXIL.EXE: static data and stack do not fit the data segment")
 ASSERT(__kept_text_bytes + __kept_end + SIZEOF(.text) <= 0x10000, "VORDAXIL.EXE: the code does not fit one segment")
-ASSERT(__kept_end == SIZEOF(.kept_data), "VORDAXIL.EXE: the part kept during a child is not one piece")
+ASSERT(SIZEOF(.entry) <= __kept_end - __kept_file_end, "VORDAXIL.EXE: the entry does not fit the kept state and stack")
