@@ -13,40 +13,21 @@
 .endm
 
 // ---------------------------------------------------------------------------------------------
-// Program entry: DS = ES = the PSP, SS:SP the header's stack, above everything the move touches.
-// The file holds the code and data above the cut right after the kept constants, where the kept
-// state and stack will lie (vordaxil.ld): they are moved up into place first, a word a step from
-// the last, in 8086 instructions, as the processor is not tested yet. This entry lies in the kept
-// state and is cleared with it at start-up.
-// ---------------------------------------------------------------------------------------------
-    .section .text.vordaxil_start, "ax", @progbits
-    .globl  vordaxil_start
-vordaxil_start:
-    LOAD_DATA_SEGMENT %ax
-    movw    %es, %bx                // the PSP
-    movw    %ax, %ds
-    movw    %ax, %es
-    movw    $__moved_words, %cx
-    movw    $__moved_from_last, %si
-    movw    $__moved_to_last, %di
-    std
-    rep movsw
-    cld
-    movw    %bx, %ds
-    movw    %bx, %es
-    jmp     processor_test
-
-// ---------------------------------------------------------------------------------------------
-// Then, with DS = ES = the PSP again: the processor is tested first, in
+// Program entry: DS = ES = the PSP, SS:SP the header's stack. The processor is tested first, in
 // 8086 instructions only, since everything after it uses 32-bit registers: bits 12-15 of the
 // flags cannot be cleared on an 8086, 8088 or 80186 and cannot be set in real mode on a 286.
 // On those the tool prints its refusal through 09h, which DOS 1 has too, and ends: 4Ch with exit
 // code 255, or under DOS 1 (30h returns AL = 0) INT 20h at PSP:0000 with CS at the PSP.
-// On a 386 or later: sets DS = ES = SS = the data segment, ESP at the top of the stack, stores
-// the PSP segment and enters the tool.
+// On a 386 or later: sets DS = ES = SS = the data segment, ESP at the top of the stack (above
+// everything the move touches), moves the code and data above the cut into place, stores the
+// PSP segment and enters the tool. The file holds that code and data right after the kept
+// constants, where the kept state and stack will lie (vordaxil.ld): they move up, a doubleword a
+// step from the last, as the two ranges overlap. This entry lies where the kept state will be,
+// as DOS loaded it, and is cleared with the state at start-up; it never runs again.
 // ---------------------------------------------------------------------------------------------
-    .section .text.vordaxil_processor_test, "ax", @progbits
-processor_test:
+    .section .text.vordaxil_start, "ax", @progbits
+    .globl  vordaxil_start
+vordaxil_start:
     pushfw
     popw    %cx                     // the flags as DOS left them, put back after the test
     movw    %cx, %ax
@@ -77,6 +58,12 @@ processor_test:
     movw    %es, %bx
     movw    %ax, %ds
     movw    %ax, %es
+    movw    $__moved_doublewords, %cx
+    movw    $__moved_from_last, %si
+    movw    $__moved_to_last, %di
+    std
+    rep movsl
+    cld
     movw    %bx, vordaxil_psp_segment
     calll   _ZN4tool10tool_entryEv
     // tool_entry() never returns; should it, end as after an internal error.

@@ -25,8 +25,8 @@
  *
  * The file holds no bytes for the kept state and stack: the code and data above the cut follow
  * the kept constants at once, behind the program entry (.entry), which DOS loads where the kept
- * state will lie. The entry moves them up into place, from the end as the two ranges overlap,
- * and goes on above the cut; start-up clears the kept state, the entry with it.
+ * state will lie. The entry tests the processor, moves them up into place (from the end, as the
+ * two ranges overlap) and enters the tool; start-up clears the kept state, the entry with it.
  *
  * What goes low is marked in the sources (AFTER_CHILD, AFTER_CHILD_DATA, AFTER_CHILD_STATE in
  * platform/tool_state.h), or is named below: the entry.S routines, and what is inline in a header,
@@ -130,20 +130,18 @@ SECTIONS
         __kept_end = .;
     }
 
-    /* The program entry: loaded where the kept state will be, it moves the rest into place and
-       is gone once start-up has cleared the state. */
+    /* The program entry: loaded where the kept state will be, it tests the processor, moves the
+       rest into place and is gone once start-up has cleared the state. */
     .entry (__kept_text_bytes + __kept_file_end) : AT(HEADER_BYTES + __kept_text_bytes + __kept_file_end)
     {
         *(.text.vordaxil_start)
-        . = ALIGN(2);
+        . = ALIGN(4);
     } =0x90
 
     __moved_from = __kept_file_end + SIZEOF(.entry);
 
     .text (__kept_text_bytes + __kept_end) : AT(HEADER_BYTES + __kept_text_bytes + __moved_from)
     {
-        /* Right behind the entry in the file, as a reading of the file from the entry finds it. */
-        *(.text.vordaxil_processor_test)
         *(.text .text.*)
         . = ALIGN(16);
     }
@@ -157,14 +155,14 @@ SECTIONS
         __init_array_start = .;
         KEEP(*(.init_array .init_array.* .ctors .ctors.*))
         __init_array_end = .;
-        . = ALIGN(2);
+        . = ALIGN(4);
     }
     __data_end = __data_start + SIZEOF(.data);
     /* What the entry moves: the code and data above the cut, up by the kept state and stack. */
-    __moved_words = (SIZEOF(.text) + SIZEOF(.data)) / 2;
-    __moved_from_last = __moved_from + __moved_words * 2 - 2;
-    __moved_to_last = __kept_end + __moved_words * 2 - 2;
-    __file_size = HEADER_BYTES + __kept_text_bytes + __moved_from + __moved_words * 2;
+    __moved_doublewords = (SIZEOF(.text) + SIZEOF(.data)) / 4;
+    __moved_from_last = __moved_from + __moved_doublewords * 4 - 4;
+    __moved_to_last = __kept_end + __moved_doublewords * 4 - 4;
+    __file_size = HEADER_BYTES + __kept_text_bytes + __moved_from + __moved_doublewords * 4;
 
     /* On doublewords at both ends: start-up clears it four bytes at a time. */
     .bss (NOLOAD) : ALIGN(4)
@@ -177,7 +175,7 @@ SECTIONS
     }
     __stack_top = __bss_end + STACK_BYTES;
     /* Beyond what the file loads: from the end of the moved data as loaded up to the stack top. */
-    __minimum_paragraphs = (__stack_top - (__moved_from + __moved_words * 2) + 15) / 16;
+    __minimum_paragraphs = (__stack_top - (__moved_from + __moved_doublewords * 4) + 15) / 16;
 
     /DISCARD/ :
     {

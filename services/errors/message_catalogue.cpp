@@ -126,36 +126,57 @@ constexpr uint16_t kAfterChildMessages[] = {
     error::startup_far_heap_corrupt,
 };
 
-// The bytes of a number's entry in the catalogue (number, text, 00h); 0 when it has none.
-constexpr uint16_t entry_size(uint16_t number) {
-    for (uint16_t at = kMarkerLength;;) {
-        uint16_t entry = static_cast<uint16_t>(static_cast<uint8_t>(kMessageCatalogue[at]) |
-                                               static_cast<uint8_t>(kMessageCatalogue[at + 1]) << 8);
-        if (entry == message::end_of_table) return 0;
-        uint16_t size = 3;
-        while (kMessageCatalogue[at + size - 1] != 0) ++size;
-        if (entry == number) return size;
-        at = static_cast<uint16_t>(at + size);
-    }
+constexpr uint8_t kAfterChildCount = sizeof(kAfterChildMessages) / sizeof(kAfterChildMessages[0]);
+
+constexpr uint16_t number_at(uint16_t at) {
+    return static_cast<uint16_t>(static_cast<uint8_t>(kMessageCatalogue[at]) |
+                                 static_cast<uint8_t>(kMessageCatalogue[at + 1]) << 8);
 }
 
-constexpr uint16_t kept_size() {
-    uint16_t size = 2;  // the end of the table
-    for (uint16_t number : kAfterChildMessages) size = static_cast<uint16_t>(size + entry_size(number));
+// The bytes of the entry at `at` (number, text, 00h).
+constexpr uint16_t size_at(uint16_t at) {
+    uint16_t size = 3;
+    while (kMessageCatalogue[at + size - 1] != 0) ++size;
     return size;
 }
 
-constexpr bool all_in_catalogue() {
-    uint16_t previous = 0;
-    for (uint16_t number : kAfterChildMessages) {
-        if (entry_size(number) == 0 || number <= previous) return false;
-        previous = number;
-    }
-    return true;
-}
-static_assert(all_in_catalogue(), "every message after a child has a text, in ascending order");
+// The kept entries as runs of neighbours in the catalogue, found when the program is built: the
+// copy is then a few block copies.
+struct Run {
+    uint16_t offset;
+    uint16_t size;
+};
+struct Runs {
+    Run run[kAfterChildCount];
+    uint8_t count;
+    uint8_t found;     // entries of kAfterChildMessages met, in their order
+    uint16_t entries;  // their bytes
+};
 
-AFTER_CHILD_STATE char kept_entries[kept_size()];
+constexpr Runs kept_runs() {
+    Runs runs{};
+    bool in_run = false;
+    for (uint16_t at = kMarkerLength; number_at(at) != message::end_of_table;
+         at = static_cast<uint16_t>(at + size_at(at))) {
+        bool kept = runs.found < kAfterChildCount && number_at(at) == kAfterChildMessages[runs.found];
+        if (kept) {
+            ++runs.found;
+            runs.entries = static_cast<uint16_t>(runs.entries + size_at(at));
+            if (in_run)
+                runs.run[runs.count - 1].size = static_cast<uint16_t>(runs.run[runs.count - 1].size + size_at(at));
+            else
+                runs.run[runs.count++] = {at, size_at(at)};
+        }
+        in_run = kept;
+    }
+    return runs;
+}
+
+constexpr Runs kKeptRuns = kept_runs();
+static_assert(kKeptRuns.found == kAfterChildCount,
+              "every message after a child has a text in the catalogue, and the list is in its order");
+
+AFTER_CHILD_STATE char kept_entries[kKeptRuns.entries + 2];  // and the end of the table
 // The entries message_text() scans: the catalogue's, past the marker, and from the give-back
 // before a child on, the kept copy.
 AFTER_CHILD_STATE const char* entries;
@@ -166,13 +187,9 @@ void message_catalogue_setup() { entries = kMessageCatalogue + kMarkerLength; }
 
 void message_catalogue_before_child() {
     char* to = kept_entries;
-    for (uint16_t number : kAfterChildMessages) {
-        const char* text = message_text(number);
-        size_t length = text_length(text) + 1;
-        to[0] = static_cast<char>(number & 0xFF);
-        to[1] = static_cast<char>(number >> 8);
-        bytes_copy(to + 2, text, length);
-        to += 2 + length;
+    for (uint8_t k = 0; k < kKeptRuns.count; ++k) {
+        bytes_copy(to, kMessageCatalogue + kKeptRuns.run[k].offset, kKeptRuns.run[k].size);
+        to += kKeptRuns.run[k].size;
     }
     to[0] = to[1] = static_cast<char>(0xFF);
     entries = kept_entries;

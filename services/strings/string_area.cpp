@@ -3,8 +3,8 @@
 //
 // Strings grow upwards from the start of the area; every entry is a header naming the
 // descriptor that owns it, then the bytes. A value that is replaced or cleared leaves its entry
-// without an owner, and compaction, run only when room is short (or before a child), slides the
-// owned entries down and tells each owner where its bytes went. Blocks grow downwards from the
+// without an owner, and compaction, run only when room is short (or before a child on Windows),
+// slides the owned entries down and tells each owner where its bytes went. Blocks grow downwards from the
 // end of the area and never move; the space between the two is free.
 #include "services/strings/string_area.h"
 
