@@ -29,7 +29,7 @@ std::string read_bytes(const fs::path& path) {
 
 // In one DOSBox start, with COMSPEC naming CHILD.COM: CHILD.COM started by the shell, then
 // VORDAXIL running a section, which starts CHILD.COM itself. Each records the largest free block.
-TEST(ImageLimits, MemoryTakenFromTheChild) {
+TEST(ImageLimits, MemoryTakenFromTheChildInDosbox) {
     std::string why;
     if (!cases::dosbox_available(&why)) GTEST_SKIP() << why;
     char folder_name[] = "/tmp/vordaxil-memory-XXXXXX";
