@@ -29,22 +29,22 @@
  * two ranges overlap) and enters the tool; start-up clears the kept state, the entry with it.
  *
  * What goes low is marked in the sources (AFTER_CHILD, AFTER_CHILD_DATA, AFTER_CHILD_STATE in
- * platform/tool_state.h), or is named below: the entry.S routines, and what is inline in a header,
- * where a section attribute has no effect. Everything else lands above the cut. tests/dos_image checks, on the linked program, that nothing reachable after the
- * child lies above it.
+ * platform/tool_state.h), or is named below: the entry.S routines, and what is inline in a
+ * header, where a section attribute has no effect. Everything else lands above the cut.
+ * tests/dos_image checks, on the linked program, that nothing reachable after the child lies
+ * above it.
  *
  * The kept stack (KEPT_STACK_BYTES) is where the launch moves before it gives memory back, and
- * where the interrupt entries start: the deepest step after a child, a report and the end that
- * follows it, needs some 200 bytes of it, and an interrupt from outside adds its own frames.
+ * where the interrupt entries start: the deepest path, a report and a failing close reported in
+ * turn, needs some 300 bytes of it, and an interrupt from outside adds its own frames.
  *
  * Code and data are separate segments: every code address (calls, jump tables, vtables, function
- * pointers) is an offset in CS, every data address an offset in DS. Both start at offset 0, and
- * the output sections lie one after the other in the file as in memory.
+ * pointers) is an offset in CS, every data address an offset in DS. Both start at offset 0.
  *
  * Header (32 bytes, no relocations): initial CS:IP = 0000h:vordaxil_start, SS:SP = the data
- * segment : __stack_top, both relative to the load segment. Minimum allocation: the paragraphs of
- * .bss and the stack beyond what the file loads; maximum FFFFh, so DOS gives all free memory (the
- * tool shrinks and grows its block itself with 4Ah).
+ * segment : __stack_top, both relative to the load segment. Minimum allocation: the paragraphs
+ * from the end of what the file loads up to the stack top; maximum FFFFh, so DOS gives all free
+ * memory (the tool shrinks and grows its block itself with 4Ah).
  *
  * Register conventions (entry.S): C++ is entered with DS = ES = SS = the data segment, the high
  * half of ESP zero, DF clear, interrupts enabled; FS and GS are never used by compiled code and

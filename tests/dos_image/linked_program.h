@@ -1,5 +1,5 @@
 // VORDAXIL.EXE as the link left it (VORDAXIL.elf, relocations kept): its symbols, and what each
-// piece of the program refers to. Read by the placement test and the benchmarks.
+// piece of the program refers to, for the placement test.
 #pragma once
 
 #include <stdint.h>
