@@ -1,7 +1,7 @@
 // BIOS, interrupts 10h and 11h.
 #include "platform/dos/interrupt_call.h"
-#include "platform/tool_state.h"
 #include "platform/machine.h"
+#include "platform/tool_state.h"
 
 namespace machine {
 
@@ -10,14 +10,14 @@ using dos_platform::registers_with_ax;
 
 namespace {
 
-AFTER_CHILD InterruptRegisters& video(InterruptRegisters& r) {
+InterruptRegisters& video(InterruptRegisters& r) {
     dos_platform::interrupt_10h(r);
     return r;
 }
 
-AFTER_CHILD InterruptRegisters& video(InterruptRegisters&& r) { return video(r); }
+InterruptRegisters& video(InterruptRegisters&& r) { return video(r); }
 
-AFTER_CHILD uint16_t pair(uint8_t high, uint8_t low) { return static_cast<uint16_t>(high << 8 | low); }
+uint16_t pair(uint8_t high, uint8_t low) { return static_cast<uint16_t>(high << 8 | low); }
 
 // AX, BX, CX and DX in and out, in place: the calls the tool makes around every run. Out of
 // line, as each of them would otherwise carry its own copy.
@@ -25,8 +25,7 @@ struct VideoRegisters {
     uint16_t ax, bx, cx, dx;
 };
 
-AFTER_CHILD __attribute__((noinline)) VideoRegisters video_in_place(uint16_t ax, uint16_t bx, uint16_t cx,
-                                                                    uint16_t dx) {
+__attribute__((noinline)) VideoRegisters video_in_place(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
     asm volatile(INTERRUPT_IN_PLACE("0x10") : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx) : : "esi", "edi", "memory");
     return VideoRegisters{ax, bx, cx, dx};
 }
@@ -46,9 +45,9 @@ VideoState bios_video_state() {
 
 void bios_set_mode(uint8_t mode) { video(registers_with_ax(mode)); }
 
-AFTER_CHILD void bios_set_cursor_shape(uint16_t shape) { video_in_place(0x0100, 0, shape, 0); }
+void bios_set_cursor_shape(uint16_t shape) { video_in_place(0x0100, 0, shape, 0); }
 
-AFTER_CHILD void bios_set_cursor_position(uint8_t page, uint8_t row, uint8_t column) {
+void bios_set_cursor_position(uint8_t page, uint8_t row, uint8_t column) {
     video_in_place(0x0200, pair(page, 0), 0, pair(row, column));
 }
 

@@ -1,7 +1,6 @@
 // The byte primitives on DOS: one string instruction each. ES = DS and DF clear hold
 // throughout compiled code; a REP with a count of zero does nothing and leaves the flags alone.
 #include "platform/machine.h"
-#include "platform/tool_state.h"
 
 namespace machine {
 
@@ -14,13 +13,13 @@ uint16_t find_byte(const void* bytes, uint8_t byte, uint16_t count) {
     return found ? static_cast<uint16_t>(count - left - 1) : count;
 }
 
-AFTER_CHILD void copy_bytes(void* to, const void* from, uint16_t count) {
+void copy_bytes(void* to, const void* from, uint16_t count) {
     uint32_t left = count;
     asm volatile("rep movsb" : "+D"(to), "+S"(from), "+c"(left) : : "memory");
 }
 
 // From the last byte down when the target lies above the source.
-AFTER_CHILD void move_bytes(void* to, const void* from, uint16_t count) {
+void move_bytes(void* to, const void* from, uint16_t count) {
     if (to <= from) return copy_bytes(to, from, count);
     uint8_t* last_to = static_cast<uint8_t*>(to) + count - 1;
     const uint8_t* last_from = static_cast<const uint8_t*>(from) + count - 1;
@@ -28,7 +27,7 @@ AFTER_CHILD void move_bytes(void* to, const void* from, uint16_t count) {
     asm volatile("std\n\trep movsb\n\tcld" : "+D"(last_to), "+S"(last_from), "+c"(left) : : "memory");
 }
 
-AFTER_CHILD void fill_bytes(void* to, uint8_t value, uint16_t count) {
+void fill_bytes(void* to, uint8_t value, uint16_t count) {
     uint32_t left = count;
     asm volatile("rep stosb" : "+D"(to), "+c"(left) : "a"(value) : "memory");
 }

@@ -13,16 +13,16 @@ using dos_platform::registers_with_ax;
 
 namespace {
 
-AFTER_CHILD InterruptRegisters& dos(InterruptRegisters& r) {
+InterruptRegisters& dos(InterruptRegisters& r) {
     dos_platform::interrupt_21h(r);
     return r;
 }
 
-AFTER_CHILD InterruptRegisters& dos(InterruptRegisters&& r) { return dos(r); }
+InterruptRegisters& dos(InterruptRegisters&& r) { return dos(r); }
 
 // AX, BX, CX and DX in, the carry flag and AX out: the handle and name calls, in place. Out of
 // line, as every one of them would otherwise carry its own copy.
-AFTER_CHILD __attribute__((noinline)) DosResult dos_in_place(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
+__attribute__((noinline)) DosResult dos_in_place(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
     bool failed;
     asm volatile(INTERRUPT_IN_PLACE("0x21")
                  : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "=@ccc"(failed)
@@ -39,7 +39,7 @@ AFTER_CHILD DosVersion dos_version() {
     return DosVersion{static_cast<uint8_t>(ax), static_cast<uint8_t>(ax >> 8)};
 }
 
-AFTER_CHILD FarPtr dos_get_vector(uint8_t number) {
+FarPtr dos_get_vector(uint8_t number) {
     uint16_t offset, segment;
     asm volatile("pushl %%ebp\n\tint $0x21\n\tpopl %%ebp\n\tmovw %%es, %%ax\n\tpushw %%ss\n\tpopw %%ds\n\t"
                  "pushw %%ss\n\tpopw %%es\n\tcld"
@@ -49,7 +49,7 @@ AFTER_CHILD FarPtr dos_get_vector(uint8_t number) {
     return FarPtr{offset, segment};
 }
 
-AFTER_CHILD void dos_set_vector(uint8_t number, FarPtr handler) {
+void dos_set_vector(uint8_t number, FarPtr handler) {
     uint16_t function = static_cast<uint16_t>(0x2500 | number);
     asm volatile("movw %%bx, %%ds\n\t" INTERRUPT_IN_PLACE("0x21")
                  : "+a"(function), "+b"(handler.segment), "+d"(handler.offset)
@@ -57,7 +57,7 @@ AFTER_CHILD void dos_set_vector(uint8_t number, FarPtr handler) {
                  : "ecx", "esi", "edi", "memory");
 }
 
-AFTER_CHILD uint8_t dos_get_break() {
+uint8_t dos_get_break() {
     uint16_t ax = 0x3300, dx;
     asm volatile(INTERRUPT_IN_PLACE("0x21") : "+a"(ax), "=d"(dx) : : "ebx", "ecx", "esi", "edi", "memory");
     return static_cast<uint8_t>(dx);
@@ -105,14 +105,14 @@ AFTER_CHILD DosResult dos_write(uint16_t handle, const void* buffer, uint16_t co
     return dos_in_place(0x4000, handle, count, near_offset(buffer));
 }
 
-AFTER_CHILD DosResult dos_seek(uint16_t handle, uint8_t method, int32_t offset) {
+DosResult dos_seek(uint16_t handle, uint8_t method, int32_t offset) {
     return dos_in_place(static_cast<uint16_t>(0x4200 | method), handle,
                         static_cast<uint16_t>(static_cast<uint32_t>(offset) >> 16), static_cast<uint16_t>(offset));
 }
 
-AFTER_CHILD uint16_t dos_extended_error() { return dos(registers_with_ax(0x5900)).ax; }
+uint16_t dos_extended_error() { return dos(registers_with_ax(0x5900)).ax; }
 
-AFTER_CHILD void dos_disk_reset() { dos(registers_with_ax(0x0D00)); }
+void dos_disk_reset() { dos(registers_with_ax(0x0D00)); }
 
 uint8_t dos_current_drive() { return static_cast<uint8_t>(dos_in_place(0x1900, 0, 0, 0).value); }
 
@@ -132,7 +132,7 @@ AFTER_CHILD void dos_direct_output(uint8_t byte) {
     dos(r);
 }
 
-AFTER_CHILD uint8_t dos_flush_and_read_key() { return static_cast<uint8_t>(dos(registers_with_ax(0x0C07)).ax); }
+uint8_t dos_flush_and_read_key() { return static_cast<uint8_t>(dos(registers_with_ax(0x0C07)).ax); }
 
 ParseResult dos_parse_filename(const uint8_t* text, uint8_t* fcb, uint8_t option) {
     uint16_t ax = static_cast<uint16_t>(0x2900 | option), si = near_offset(text), di = near_offset(fcb);
@@ -140,12 +140,12 @@ ParseResult dos_parse_filename(const uint8_t* text, uint8_t* fcb, uint8_t option
     return ParseResult{static_cast<uint8_t>(ax), near_pointer(si)};
 }
 
-AFTER_CHILD DosResult dos_exec(FarPtr program, const ExecBlock* block) {
+DosResult dos_exec(FarPtr program, const ExecBlock* block) {
     const uint32_t outcome = vordaxil_exec(program.offset, program.segment, near_offset(block));
     return DosResult{(outcome & 0x10000) != 0, static_cast<uint16_t>(outcome)};
 }
 
-AFTER_CHILD uint16_t dos_child_result() { return dos_in_place(0x4D00, 0, 0, 0).value; }
+uint16_t dos_child_result() { return dos_in_place(0x4D00, 0, 0, 0).value; }
 
 AFTER_CHILD void dos_terminate(uint8_t exit_code) {
     dos(registers_with_ax(0x4C00 | exit_code));

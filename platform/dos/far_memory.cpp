@@ -1,11 +1,10 @@
 // Memory outside the data segment (through FS, which compiled code never uses), the ports and
 // the interrupt flag.
 #include "platform/machine.h"
-#include "platform/tool_state.h"
 
 namespace machine {
 
-AFTER_CHILD uint8_t peek8(FarPtr at) {
+uint8_t peek8(FarPtr at) {
     uint8_t value;
     asm volatile("movw %1, %%fs\n\tmovb %%fs:(%2), %0"
                  : "=q"(value)
@@ -14,7 +13,7 @@ AFTER_CHILD uint8_t peek8(FarPtr at) {
     return value;
 }
 
-AFTER_CHILD uint16_t peek16(FarPtr at) {
+uint16_t peek16(FarPtr at) {
     uint16_t value;
     asm volatile("movw %1, %%fs\n\tmovw %%fs:(%2), %0"
                  : "=r"(value)
@@ -23,14 +22,14 @@ AFTER_CHILD uint16_t peek16(FarPtr at) {
     return value;
 }
 
-AFTER_CHILD void poke8(FarPtr at, uint8_t value) {
+void poke8(FarPtr at, uint8_t value) {
     asm volatile("movw %0, %%fs\n\tmovb %2, %%fs:(%1)"
                  :
                  : "r"(at.segment), "r"(uint32_t{at.offset}), "q"(value)
                  : "memory");
 }
 
-AFTER_CHILD void poke16(FarPtr at, uint16_t value) {
+void poke16(FarPtr at, uint16_t value) {
     asm volatile("movw %0, %%fs\n\tmovw %2, %%fs:(%1)"
                  :
                  : "r"(at.segment), "r"(uint32_t{at.offset}), "r"(value)
@@ -50,15 +49,15 @@ uint16_t far_find_byte(FarPtr at, uint8_t byte, uint16_t count) {
     return found ? static_cast<uint16_t>(count - left - 1) : count;
 }
 
-AFTER_CHILD uint8_t port_in(uint16_t port) {
+uint8_t port_in(uint16_t port) {
     uint8_t value;
     asm volatile("inb %1, %0" : "=a"(value) : "d"(port));
     return value;
 }
 
-AFTER_CHILD void port_out(uint16_t port, uint8_t value) { asm volatile("outb %0, %1" : : "a"(value), "d"(port)); }
+void port_out(uint16_t port, uint8_t value) { asm volatile("outb %0, %1" : : "a"(value), "d"(port)); }
 
-AFTER_CHILD void interrupts_disable() { asm volatile("cli" ::: "memory"); }
-AFTER_CHILD void interrupts_enable() { asm volatile("sti" ::: "memory"); }
+void interrupts_disable() { asm volatile("cli" ::: "memory"); }
+void interrupts_enable() { asm volatile("sti" ::: "memory"); }
 
 }  // namespace machine

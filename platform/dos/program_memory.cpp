@@ -1,10 +1,10 @@
 // The program in memory: its segments, the stack top, near pointers, the uninitialised data.
 #include "platform/dos/interrupt_call.h"
-#include "platform/tool_state.h"
 #include "platform/machine.h"
 
 // Symbols of the linker script (vordaxil.ld): offsets in the data segment.
-extern "C" uint8_t __bss_start[], __bss_end[], __stack_top[], __kept_end[], __kept_state_start[], __kept_state_end[];
+extern "C" uint8_t __bss_start[], __bss_end[], __stack_top[];
+extern "C" uint8_t __kept_end[], __kept_state_start[], __kept_state_end[];
 
 namespace dos_platform {
 // In .data, not .bss: the program entry stores it before clear_uninitialised_data() runs.
@@ -15,7 +15,7 @@ namespace machine {
 
 uint16_t psp_segment() { return dos_platform::vordaxil_psp_segment; }
 
-AFTER_CHILD uint16_t data_segment() {
+uint16_t data_segment() {
     uint16_t segment;
     asm("movw %%ds, %0" : "=r"(segment));
     return segment;
@@ -34,11 +34,9 @@ void continue_on_kept_stack(void (*then)()) {
     __builtin_unreachable();
 }
 
-AFTER_CHILD uint8_t* near_pointer(uint16_t offset) { return reinterpret_cast<uint8_t*>(uintptr_t{offset}); }
+uint8_t* near_pointer(uint16_t offset) { return reinterpret_cast<uint8_t*>(uintptr_t{offset}); }
 
-AFTER_CHILD uint16_t near_offset(const void* pointer) {
-    return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer));
-}
+uint16_t near_offset(const void* pointer) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer)); }
 
 namespace {
 
@@ -58,7 +56,7 @@ void clear_uninitialised_data() {
     clear_doublewords(__bss_start, __bss_end);
 }
 
-AFTER_CHILD FarPtr step_address(const void* return_address) {
+FarPtr step_address(const void* return_address) {
     uint16_t code;
     asm("movw %%cs, %0" : "=r"(code));
     return FarPtr{near_offset(return_address), code};

@@ -29,10 +29,11 @@
  * two ranges overlap) and enters the tool; start-up clears the kept state, the entry with it.
  *
  * What goes low is marked in the sources (AFTER_CHILD, AFTER_CHILD_DATA, AFTER_CHILD_STATE in
- * platform/tool_state.h), or is named below: the entry.S routines, and what is inline in a
- * header, where a section attribute has no effect. Everything else lands above the cut.
- * tests/dos_image checks, on the linked program, that nothing reachable after the child lies
- * above it.
+ * platform/tool_state.h), or is named below: the entry.S routines, what is inline in a header,
+ * where a section attribute has no effect, and the two interrupt calls in place. Only what kept
+ * code calls out of line needs a mark: what the compiler inlines lies where its caller does.
+ * Everything else lands above the cut. tests/dos_image checks, on the linked program, that nothing
+ * reachable after the child lies above it, and names what does.
  *
  * The kept stack (KEPT_STACK_BYTES) is where the launch moves before it gives memory back, and
  * where the interrupt entries start: the deepest path, a report and a failing close reported in
@@ -97,8 +98,11 @@ SECTIONS
     .kept_text 0 : AT(HEADER_BYTES)
     {
         *(.text.after_child .text.after_child.*)
-        /* Inline in headers, where a section attribute has no effect. */
+        /* Inline in headers, where a section attribute has no effect; and the two interrupt
+           calls in place, named here so that their asm statements stay as they are. */
         *(.text._ZN12dos_platform17registers_with_axEt)
+        *(.text._ZN7machine12_GLOBAL__N_112dos_in_placeEtttt*)
+        *(.text._ZN7machine12_GLOBAL__N_114video_in_placeEtttt*)
         *(.text.vordaxil_exec)
         *(.text.vordaxil_interrupt_* .text.interrupt_call)
         *(.text.vordaxil_*_entry)

@@ -9,7 +9,7 @@ namespace {
 
 // Waits until a store shows no snow. False once the vertical retrace has been seen: the stores
 // that follow in the same run need no wait.
-AFTER_CHILD bool wait_for_retrace() {
+bool wait_for_retrace() {
     for (;;) {
         uint8_t status = machine::port_in(machine::port::cga_status);
         if (status & machine::port::vertical_retrace) return false;
@@ -25,7 +25,7 @@ AFTER_CHILD uint8_t cursor_column0() {
 
 }  // namespace
 
-AFTER_CHILD void set_bios_cursor_record() {
+void set_bios_cursor_record() {
     machine::FarPtr record = {static_cast<uint16_t>(machine::pc_memory::bios_cursor_records + 2 * screen.page),
                               machine::pc_memory::bios_data_segment};
     machine::poke16(record, static_cast<uint16_t>((screen.row - 1) << 8 | cursor_column0()));
@@ -47,7 +47,7 @@ AFTER_CHILD void set_cursor_shape(uint16_t shape) {
     machine::bios_set_cursor_shape(shape);
 }
 
-AFTER_CHILD void note_bios_cursor(machine::CursorState cursor) {
+void note_bios_cursor(machine::CursorState cursor) {
     screen.bios_cursor = static_cast<uint16_t>(cursor.row << 8 | cursor.column);
     screen.bios_shape = cursor.shape;
     screen.bios_shape_unknown = false;

@@ -69,7 +69,7 @@ void take_print_position(uint8_t row0, uint8_t column0) {
     screen.column = column > screen.line_width ? static_cast<uint16_t>(screen.line_width + 1) : column;
 }
 
-AFTER_CHILD uint16_t normal_shape() {
+uint16_t normal_shape() {
     return screen.mode == kMonoMode && screen.screen_rows == kDefaultRows ? kNormalShapeMono25 : kNormalShape;
 }
 

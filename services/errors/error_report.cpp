@@ -13,9 +13,9 @@ AFTER_CHILD_DATA constexpr char kModuleName[8] = {'V', 'O', 'R', 'D', 'A', 'X', 
 constexpr uint16_t kWaitOuterSteps = 200;
 constexpr uint16_t kWaitInnerSteps = 1000;
 
-AFTER_CHILD void put(uint8_t byte) { machine::dos_direct_output(byte); }
+void put(uint8_t byte) { machine::dos_direct_output(byte); }
 
-AFTER_CHILD void put_text(const char* text) {
+void put_text(const char* text) {
     while (*text) put(static_cast<uint8_t>(*text++));
 }
 
@@ -36,7 +36,7 @@ AFTER_CHILD void put_hex_word(uint16_t value) {
 
 // Run-time error n has message 1000h + n, an internal error its own number; either falls back
 // to "Unprintable error" when the catalogue has no text for it.
-AFTER_CHILD uint16_t message_number_of(uint16_t error_number) {
+uint16_t message_number_of(uint16_t error_number) {
     uint16_t number = error_number <= 255 ? static_cast<uint16_t>(message::run_time_base + error_number) : error_number;
     return message_text(number) ? number : message::unprintable_error;
 }

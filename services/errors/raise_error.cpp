@@ -15,8 +15,8 @@ struct ErrorState {
 
 AFTER_CHILD_STATE ErrorState state;
 
-AFTER_CHILD bool is_startup_error(uint16_t number) { return number >= 0x9800 && number <= 0x98FF; }
-AFTER_CHILD bool is_run_time_error(uint16_t number) { return number >= 1 && number <= 255; }
+bool is_startup_error(uint16_t number) { return number >= 0x9800 && number <= 0x98FF; }
+bool is_run_time_error(uint16_t number) { return number >= 1 && number <= 255; }
 
 }  // namespace
 
@@ -26,7 +26,7 @@ StepScope::StepScope(const void* return_address) {
 
 StepScope::~StepScope() { --state.step_depth; }
 
-AFTER_CHILD bool inside_step() { return state.step_depth != 0; }
+bool inside_step() { return state.step_depth != 0; }
 
 AFTER_CHILD void raise_error(uint16_t number) {
     if (is_startup_error(number)) {

@@ -11,9 +11,9 @@ namespace {
 
 constexpr uint8_t kFirstDosWithExtendedError = 3;
 
-AFTER_CHILD bool dos_has_extended_error() { return program.dos_version.major >= kFirstDosWithExtendedError; }
+bool dos_has_extended_error() { return program.dos_version.major >= kFirstDosWithExtendedError; }
 
-AFTER_CHILD bool is_sharing_conflict(uint16_t extended) {
+bool is_sharing_conflict(uint16_t extended) {
     return extended == extended_error::sharing_violation || extended == extended_error::lock_violation;
 }
 

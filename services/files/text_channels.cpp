@@ -68,7 +68,7 @@ struct Scratch {
 AFTER_CHILD_STATE ChannelTable table;
 TOOL_STATE Scratch scratch;
 
-AFTER_CHILD bool has(const ChannelRecord& c, uint8_t bit) { return (c.flags & bit) != 0; }
+bool has(const ChannelRecord& c, uint8_t bit) { return (c.flags & bit) != 0; }
 
 ChannelRecord* find_channel(uint16_t number) {
     for (ChannelRecord* c = table.first; c != nullptr; c = c->next)
@@ -89,7 +89,7 @@ void link(ChannelRecord* record) {
     *at = record;
 }
 
-AFTER_CHILD void unlink(ChannelRecord* record) {
+void unlink(ChannelRecord* record) {
     for (ChannelRecord** at = &table.first; *at != nullptr; at = &(*at)->next)
         if (*at == record) {
             *at = record->next;

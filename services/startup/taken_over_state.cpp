@@ -17,14 +17,12 @@ constexpr uint8_t kModelWithCascade = 0xFC;  // its second interrupt controller 
 constexpr machine::FarPtr kTimerTickStore = {0x0512, 0x0000};
 constexpr machine::FarPtr kTimerTickStoreHigh = {0x0514, 0x0000};
 
-AFTER_CHILD void keep_timer_tick(machine::FarPtr tick) {
+void keep_timer_tick(machine::FarPtr tick) {
     machine::poke16(kTimerTickStore, tick.offset);
     machine::poke16(kTimerTickStoreHigh, tick.segment);
 }
 
-AFTER_CHILD machine::FarPtr kept_timer_tick() {
-    return {machine::peek16(kTimerTickStore), machine::peek16(kTimerTickStoreHigh)};
-}
+machine::FarPtr kept_timer_tick() { return {machine::peek16(kTimerTickStore), machine::peek16(kTimerTickStoreHigh)}; }
 
 // The vector moves are rows of data, each one step, done in the order written (interrupts are
 // disabled around each list): a list of calls would cost every move its own code.
@@ -184,7 +182,7 @@ AFTER_CHILD void take_break() {
     taken_over.break_taken = true;
 }
 
-AFTER_CHILD void give_back_break() { machine::dos_set_break(taken_over.break_state); }
+void give_back_break() { machine::dos_set_break(taken_over.break_state); }
 
 // --- the ends -----------------------------------------------------------------------------------
 
@@ -248,7 +246,7 @@ AFTER_CHILD void take_back_vectors_after_child() {
     machine::interrupts_enable();
 }
 
-AFTER_CHILD void take_back_traps_and_break() {
+void take_back_traps_and_break() {
     take_traps();
     take_break();
 }
