@@ -88,18 +88,28 @@ std::optional<LinkMap> read_link_map(const std::string& path, std::string* why) 
         if (!address) return;
         if (auto value = hex_after(line, line.find("0x") + 2)) into = *value, ++found;
     };
+    uint32_t kept_file_end = 0, kept_state_start = 0, kept_state_end = 0;
     while (std::getline(in, line)) {
         section(".text", map.text);
         section(".data", map.data);
+        section(".entry", map.entry);
+        symbol("__kept_text_bytes", map.kept_code);
+        symbol("__kept_file_end", kept_file_end);
+        symbol("__kept_state_start", kept_state_start);
+        symbol("__kept_state_end", kept_state_end);
+        symbol("__kept_end", map.kept_end);
         symbol("__bss_start", map.bss_start);
         symbol("__bss_end", map.bss_end);
         symbol("__stack_top", map.stack_top);
         symbol("__file_size", map.file_size);
     }
-    if (found < 6) {
-        *why = "the link map " + path + " lacks .text, .data or the layout symbols";
+    if (found < 12) {
+        *why = "the link map " + path + " lacks .text, .data, .entry or the layout symbols";
         return std::nullopt;
     }
+    map.kept_constants = kept_file_end;
+    map.kept_state = kept_state_end - kept_state_start;
+    map.kept_stack = map.kept_end - kept_state_end;
     return map;
 }
 

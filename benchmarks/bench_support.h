@@ -36,11 +36,18 @@ struct BigBatch {
 };
 BigBatch big_batch(uint32_t size, const std::string& interpreter);
 
-// The parts of VORDAXIL.EXE from its link map (offsets in bytes).
+// The parts of VORDAXIL.EXE from its link map (platform/dos/vordaxil.ld), in bytes: what is kept
+// while a child runs, below the cut, and the rest above it.
 struct LinkMap {
-    uint32_t text = 0;       // code, padded to a whole paragraph
-    uint32_t data = 0;       // .rodata and .data, as loaded from the file
-    uint32_t bss_start = 0;  // data segment offsets
+    uint32_t kept_code = 0;       // .kept_text, to a whole paragraph
+    uint32_t kept_constants = 0;  // .kept_data, as loaded from the file
+    uint32_t kept_state = 0;      // .kept_state before the kept stack
+    uint32_t kept_stack = 0;      // up to the cut, a paragraph boundary
+    uint32_t kept_end = 0;        // the cut, as a data segment offset
+    uint32_t entry = 0;           // the program entry, in the file where the kept state lies
+    uint32_t text = 0;            // code above the cut, padded to a whole paragraph
+    uint32_t data = 0;            // .rodata and .data above the cut
+    uint32_t bss_start = 0;       // data segment offsets
     uint32_t bss_end = 0;
     uint32_t stack_top = 0;
     uint32_t file_size = 0;  // header, code and data

@@ -7,30 +7,18 @@
 //   the section's interpreter, COMSPEC the shell's COMMAND.COM: the share of VORDAXIL and of
 //                          COMMAND.COM /C together
 // Each is compared with CHILD.COM started directly under the same COMSPEC, so that both see an
-// environment of the same size.
+// environment of the same size. Figures only; the limit of the first is a test (tests/dos_image).
 #include <cstdio>
 
 #include "benchmarks/bench_support.h"
+#include "tests/dos_image/image_limits.h"
 #include "tests/dosbox/dosbox_machine.h"
 
 namespace {
 
 using namespace bench;
 
-constexpr int64_t kLimitBytes = 20500;  // what the tool may keep while its child runs
 constexpr uint32_t kPspBytes = 256;
-
-// The string values alive when the launch gives memory back, for `VORDAXIL MEM[RUN]` and the
-// section below: the argument text, batch file name, section tag, interpreter command, options,
-// command text and the script file's name. Each entry of the string area is an 8-byte header
-// (the owner's 4-byte address, the 2-byte capacity, padding) and the bytes, to a multiple of 4.
-// clang-format off
-const char* const kLiveStrings[] = {
-    "MEM[RUN]", "MEM.BAT", "[RUN]", "C:\\CHILD.COM", "/E0", "C:\\CHILD.COM /E0 C:\\VORDAX.OUT",
-    "c:\\vordax.out",
-};
-// clang-format on
-constexpr uint32_t kEntryHeader = 8;
 
 const char kMemBatch[] = "@ECHO OFF\r\n"
                          "[RUN]\r\n"
@@ -38,15 +26,6 @@ const char kMemBatch[] = "@ECHO OFF\r\n"
                          "OPTIONS=/E0\r\n"
                          "REM the script\r\n"
                          "[ENDSCRIPT]\r\n";
-
-uint32_t live_string_bytes() {
-    uint32_t total = 0;
-    for (const char* text : kLiveStrings)
-        total += (kEntryHeader + static_cast<uint32_t>(std::string(text).size()) + 3) & ~3u;
-    return total;
-}
-
-uint32_t paragraphs_up(uint32_t bytes) { return (bytes + 15) & ~15u; }
 
 void print_share(const char* title, int64_t direct, int64_t through) {
     std::printf("  %s\n", title);
@@ -96,18 +75,18 @@ int main() {
 
     const int64_t own_share = bytes_of(2) - bytes_of(3);
     print_share("COMSPEC=C:\\CHILD.COM (VORDAXIL's own share):", bytes_of(2), bytes_of(3));
-    const uint32_t live = live_string_bytes();
-    const uint32_t data_segment = paragraphs_up(map->stack_top + live);
-    const uint32_t block = kPspBytes + map->text + data_segment;
+    // The block ends at the cut while the child runs (platform/dos/vordaxil.ld).
+    const uint32_t block = kPspBytes + map->kept_code + map->kept_end;
     std::printf("    of which VORDAXIL's memory block, %s:\n", bytes_text(block).c_str());
     figure("    program segment prefix", bytes_text(kPspBytes));
-    figure("    code", bytes_text(map->text));
-    figure("    static data (.rodata, .data, .bss)", bytes_text(map->bss_end));
-    figure("    stack", bytes_text(map->stack_top - map->bss_end));
-    figure("    live strings (7 values, to a paragraph)",
-           bytes_text(data_segment - map->stack_top) + " (" + grouped(live) + " in entries)");
+    figure("    code that can run after the child", bytes_text(map->kept_code));
+    figure("    its constants", bytes_text(map->kept_constants));
+    figure("    its state", bytes_text(map->kept_state));
+    figure("    the kept stack", bytes_text(map->kept_stack));
     figure("    the rest: its environment copy, 2 arena headers", bytes_text(own_share - block));
-    figure("  limit: at most 20,500 bytes taken", limit_text(own_share, kLimitBytes));
+    figure("    (the image before the launch)", bytes_text(kPspBytes + map->kept_code + map->stack_top));
+    figure("  limit: at most " + grouped(dos_image::kChildMemoryLimit) + " bytes taken",
+           limit_text(own_share, dos_image::kChildMemoryLimit));
     print_share("the section's interpreter under COMMAND.COM /C (VORDAXIL and COMMAND.COM):", bytes_of(0), bytes_of(1));
     return 0;
 }

@@ -48,6 +48,16 @@ uint16_t data_segment();
 // The stack was placed there before tool_entry() ran; the value is even.
 uint16_t stack_top();
 
+// Offset in the data segment up to which the program must stay in memory while a child runs:
+// what can run after the child and the kept stack it runs on, whose top this is (even). A
+// machine that keeps its whole program answers stack_top().
+uint16_t kept_end();
+
+// Moves to the kept stack, at its top, and calls `then` there; whatever was on the stack before
+// is abandoned. `then` must never return. Where the machine keeps its whole program, `then` runs
+// on the stack as it is.
+[[noreturn]] void continue_on_kept_stack(void (*then)());
+
 // A near pointer for an offset of the data segment, and back. Near data is reached only through
 // these two where an offset must be handed to DOS or kept in a table.
 uint8_t* near_pointer(uint16_t offset);

@@ -8,7 +8,6 @@
 #include "runner/section_lookup.h"
 #include "services/files/path_search.h"
 #include "services/startup/system_rules.h"
-#include "services/startup/termination.h"
 
 TOOL_STATE RunState run_state;
 TOOL_STATE bool batch_extension_added;
@@ -17,5 +16,5 @@ void runner_entry() {
     read_command_line();
     find_along_path(run_state.batch_file_name, kRules.cmd_batch_files && batch_extension_added);
     find_section();
-    end_program(extract_and_launch());
+    extract_and_launch();
 }

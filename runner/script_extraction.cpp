@@ -66,7 +66,7 @@ void form_command_text() {
 
 }  // namespace
 
-machine::ExitCode extract_and_launch() {
+[[noreturn]] void extract_and_launch() {
     if constexpr (kRules.own_script_file)
         temporary_file_create(extraction.script_file_name,
                               script_file_extension(run_state.interpreter_command, run_state.options_value));
@@ -76,7 +76,5 @@ machine::ExitCode extract_and_launch() {
     copy_script_lines();
     channels_close_all();
     form_command_text();
-    machine::ExitCode exit_code = launch(run_state.command_text);
-    temporary_file_remove();
-    return exit_code;
+    launch(run_state.command_text);  // ends the program, the script file of the run's own removed
 }

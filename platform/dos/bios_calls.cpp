@@ -1,6 +1,7 @@
 // BIOS, interrupts 10h and 11h.
 #include "platform/dos/interrupt_call.h"
 #include "platform/machine.h"
+#include "platform/tool_state.h"
 
 namespace machine {
 
@@ -44,7 +45,7 @@ void bios_set_cursor_position(uint8_t page, uint8_t row, uint8_t column) {
     video_in_place(0x0200, pair(page, 0), 0, pair(row, column));
 }
 
-CursorState bios_cursor(uint8_t page) {
+AFTER_CHILD CursorState bios_cursor(uint8_t page) {
     VideoRegisters r = video_in_place(0x0300, pair(page, 0), 0, 0);
     return CursorState{static_cast<uint8_t>(r.dx >> 8), static_cast<uint8_t>(r.dx), r.cx};
 }

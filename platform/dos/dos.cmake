@@ -22,7 +22,7 @@ set(VORDAXIL_DOS_CXX_FLAGS
     -fno-inline-functions-called-once -fno-expensive-optimizations -fno-ipa-sra -fno-caller-saves
     -fno-tree-loop-im -fno-shrink-wrap -fno-tree-fre -fno-tree-dominator-opts -fno-tree-phiprop
     -fno-forward-propagate -fno-partial-inlining
-    -ffunction-sections -fdata-sections -Wall -Wextra
+    -ffunction-sections -fdata-sections -malign-data=abi -Wall -Wextra
     -DVORDAXIL_DOS ${VORDAXIL_CORE_DEFINE_OPTIONS} -I${VORDAXIL_ROOT})
 set(VORDAXIL_DOS_ASM_FLAGS -m16 -march=i386 -DVORDAXIL_DOS -I${VORDAXIL_ROOT})
 
@@ -36,12 +36,18 @@ vordaxil_cross_compile(VORDAXIL_DOS_OBJECTS
     CXX_FLAGS ${VORDAXIL_DOS_CXX_FLAGS} ASM_FLAGS ${VORDAXIL_DOS_ASM_FLAGS}
     SOURCES ${VORDAXIL_CORE_SOURCES} ${VORDAXIL_DOS_SOURCES})
 
+# The link writes an ELF file with its relocations kept (-q), which the reachability test reads;
+# VORDAXIL.EXE is its loadable bytes.
+find_program(VORDAXIL_DOS_OBJCOPY NAMES objcopy DOC "objcopy that writes VORDAXIL.EXE from the linked ELF file")
 set(VORDAXIL_EXE ${CMAKE_BINARY_DIR}/VORDAXIL.EXE)
+set(VORDAXIL_DOS_ELF ${VORDAXIL_DOS_OBJECT_DIR}/VORDAXIL.elf)
 add_custom_command(
-    OUTPUT ${VORDAXIL_EXE}
+    OUTPUT ${VORDAXIL_EXE} ${VORDAXIL_DOS_ELF}
     COMMAND ${VORDAXIL_DOS_CXX} ${VORDAXIL_DOS_CXX_FLAGS} -nostartfiles -static -fuse-ld=bfd
-            -Wl,-m,elf_i386 -Wl,--gc-sections -Wl,-T,${VORDAXIL_DOS_DIR}/vordaxil.ld
-            -Wl,-Map,${VORDAXIL_DOS_OBJECT_DIR}/VORDAXIL.map -o ${VORDAXIL_EXE} ${VORDAXIL_DOS_OBJECTS}
+            -Wl,-m,elf_i386 -Wl,--oformat=elf32-i386 -Wl,-q -Wl,--build-id=none -Wl,-z,noexecstack -Wl,--gc-sections
+            -Wl,-T,${VORDAXIL_DOS_DIR}/vordaxil.ld
+            -Wl,-Map,${VORDAXIL_DOS_OBJECT_DIR}/VORDAXIL.map -o ${VORDAXIL_DOS_ELF} ${VORDAXIL_DOS_OBJECTS}
+    COMMAND ${VORDAXIL_DOS_OBJCOPY} -O binary ${VORDAXIL_DOS_ELF} ${VORDAXIL_EXE}
     DEPENDS ${VORDAXIL_DOS_OBJECTS} ${VORDAXIL_DOS_DIR}/vordaxil.ld
     COMMENT "DOS: linking VORDAXIL.EXE"
     VERBATIM)

@@ -7,6 +7,7 @@
 // the compiler keeps its values in registers across a call, which spares the code around it
 // (the vector moves, the channel opens) their saving and reloading.
 #include "platform/dos/interrupt_call.h"
+#include "platform/tool_state.h"
 #include "platform/machine.h"
 
 ASSEMBLY_LINKAGE uint32_t vordaxil_exec(uint32_t program_offset, uint32_t program_segment, uint32_t block);
@@ -35,7 +36,7 @@ __attribute__((noinline)) DosResult dos_in_place(uint16_t ax, uint16_t bx, uint1
 
 }  // namespace
 
-DosVersion dos_version() {
+AFTER_CHILD DosVersion dos_version() {
     uint16_t ax = 0x3000;
     asm volatile("int $0x21" : "+a"(ax) : : "ebx", "ecx", "memory");
     return DosVersion{static_cast<uint8_t>(ax), static_cast<uint8_t>(ax >> 8)};
@@ -60,9 +61,9 @@ uint8_t dos_get_break() {
     return static_cast<uint8_t>(dx);
 }
 
-void dos_set_break(uint8_t state) { dos_in_place(0x3301, 0, 0, state); }
+AFTER_CHILD void dos_set_break(uint8_t state) { dos_in_place(0x3301, 0, 0, state); }
 
-ResizeResult dos_resize_block(uint16_t segment, uint16_t paragraphs) {
+AFTER_CHILD ResizeResult dos_resize_block(uint16_t segment, uint16_t paragraphs) {
     uint16_t ax = 0x4A00;
     bool failed;
     asm volatile("movw %%cx, %%es\n\tint $0x21\n\tpushw %%ss\n\tpopw %%es"
@@ -89,13 +90,13 @@ DosResult dos_open(const char* name, uint8_t access) {
     return dos_in_place(static_cast<uint16_t>(0x3D00 | access), 0, 0, near_offset(name));
 }
 
-DosResult dos_close(uint16_t handle) { return dos_in_place(0x3E00, handle, 0, 0); }
+AFTER_CHILD DosResult dos_close(uint16_t handle) { return dos_in_place(0x3E00, handle, 0, 0); }
 
 DosResult dos_read(uint16_t handle, void* buffer, uint16_t count) {
     return dos_in_place(0x3F00, handle, count, near_offset(buffer));
 }
 
-DosResult dos_write(uint16_t handle, const void* buffer, uint16_t count) {
+AFTER_CHILD DosResult dos_write(uint16_t handle, const void* buffer, uint16_t count) {
     return dos_in_place(0x4000, handle, count, near_offset(buffer));
 }
 
@@ -117,7 +118,7 @@ DosResult dos_current_directory(uint8_t drive, char* buffer64) {
     return DosResult{failed, ax};
 }
 
-void dos_direct_output(uint8_t byte) {
+AFTER_CHILD void dos_direct_output(uint8_t byte) {
     InterruptRegisters r = registers_with_ax(0x0600);
     r.dx = byte;
     dos(r);
@@ -138,7 +139,7 @@ DosResult dos_exec(FarPtr program, const ExecBlock* block) {
 
 uint16_t dos_child_result() { return dos_in_place(0x4D00, 0, 0, 0).value; }
 
-void dos_terminate(uint8_t exit_code) {
+AFTER_CHILD void dos_terminate(uint8_t exit_code) {
     dos(registers_with_ax(0x4C00 | exit_code));
     for (;;) {}
 }

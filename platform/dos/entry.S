@@ -18,8 +18,12 @@
 // flags cannot be cleared on an 8086, 8088 or 80186 and cannot be set in real mode on a 286.
 // On those the tool prints its refusal through 09h, which DOS 1 has too, and ends: 4Ch with exit
 // code 255, or under DOS 1 (30h returns AL = 0) INT 20h at PSP:0000 with CS at the PSP.
-// On a 386 or later: sets DS = ES = SS = the data segment, ESP at the top of the stack, stores
-// the PSP segment and enters the tool.
+// On a 386 or later: sets DS = ES = SS = the data segment, ESP at the top of the stack (above
+// everything the move touches), moves the code and data above the cut into place, stores the
+// PSP segment and enters the tool. The file holds that code and data right after the kept
+// constants, where the kept state and stack will lie (vordaxil.ld): they move up, a doubleword a
+// step from the last, as the two ranges overlap. This entry lies where the kept state will be,
+// as DOS loaded it, and is cleared with the state at start-up; it never runs again.
 // ---------------------------------------------------------------------------------------------
     .section .text.vordaxil_start, "ax", @progbits
     .globl  vordaxil_start
@@ -54,6 +58,12 @@ vordaxil_start:
     movw    %es, %bx
     movw    %ax, %ds
     movw    %ax, %es
+    movw    $__moved_doublewords, %cx
+    movw    $__moved_from_last, %si
+    movw    $__moved_to_last, %di
+    std
+    rep movsl
+    cld
     movw    %bx, vordaxil_psp_segment
     calll   _ZN4tool10tool_entryEv
     // tool_entry() never returns; should it, end as after an internal error.
@@ -214,7 +224,8 @@ exec_saved_esp:
 
 // The start-up divide handler, the traps and the critical-error handler continue in C++ with
 // DS = ES = SS = the data segment, DF clear and interrupts enabled (the key wait of a report
-// needs the keyboard), on the tool's stack from its top again. Whatever was on the stack before
+// needs the keyboard), on the kept stack from its top (vordaxil.ld: it lies below the cut, so it is
+// there after a child too). Whatever was on it before
 // is abandoned, DOS's own frames included: none of these entries returns, and the ends they lead
 // to never look at a frame of the step they cut short (string values are not allocated or
 // compacted on the way to the end, channel records live in fixed blocks of the string area), so
@@ -223,7 +234,7 @@ exec_saved_esp:
     cli
     LOAD_DATA_SEGMENT %ax
     movw    %ax, %ss
-    movl    $__stack_top, %esp
+    movl    $__kept_end, %esp
     movw    %ax, %ds
     movw    %ax, %es
     cld

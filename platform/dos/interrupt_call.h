@@ -18,7 +18,8 @@ struct InterruptRegisters {
 static_assert(sizeof(InterruptRegisters) == 18, "layout shared with entry.S");
 
 // A block with AX set and DS = ES = the data segment, every other register 0. Kept out of line:
-// filled in place, the block would cost every call through it some forty bytes of stores.
+// filled in place, the block would cost every call through it some forty bytes of stores. Runs
+// after a child: vordaxil.ld names it, as a section attribute has no effect on an inline function.
 __attribute__((noinline)) inline InterruptRegisters registers_with_ax(uint16_t ax) {
     uint16_t data;
     asm("movw %%ds, %0" : "=r"(data));

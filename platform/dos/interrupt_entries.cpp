@@ -1,5 +1,6 @@
 // The interrupt entries of entry.S: their far addresses, and the C++ side they continue in.
 #include "platform/dos/interrupt_call.h"
+#include "platform/tool_state.h"
 #include "platform/machine.h"
 
 extern "C" {
@@ -10,18 +11,18 @@ void vordaxil_critical_error_entry();
 }
 
 // Entered from entry.S on the tool's stack, from its top again; arguments as 32-bit stack slots.
-ASSEMBLY_LINKAGE void vordaxil_startup_divide [[noreturn]] () { tool::startup_divide_fault(); }
-ASSEMBLY_LINKAGE void vordaxil_divide_trap [[noreturn]] () { tool::divide_trap(); }
-ASSEMBLY_LINKAGE void vordaxil_overflow_trap [[noreturn]] () { tool::overflow_trap(); }
-ASSEMBLY_LINKAGE void vordaxil_critical_error [[noreturn]] (uint32_t code, uint32_t character_device) {
+ASSEMBLY_LINKAGE AFTER_CHILD void vordaxil_startup_divide [[noreturn]] () { tool::startup_divide_fault(); }
+ASSEMBLY_LINKAGE AFTER_CHILD void vordaxil_divide_trap [[noreturn]] () { tool::divide_trap(); }
+ASSEMBLY_LINKAGE AFTER_CHILD void vordaxil_overflow_trap [[noreturn]] () { tool::overflow_trap(); }
+ASSEMBLY_LINKAGE AFTER_CHILD void vordaxil_critical_error [[noreturn]] (uint32_t code, uint32_t character_device) {
     tool::critical_error(static_cast<uint8_t>(code), character_device != 0);
 }
 
 namespace machine {
 
-FarPtr handler_address(Handler which) {
+AFTER_CHILD FarPtr handler_address(Handler which) {
     using Entry = void (*)();
-    static constexpr Entry entries[] = {
+    AFTER_CHILD_DATA static constexpr Entry entries[] = {
         vordaxil_startup_divide_entry,
         vordaxil_divide_trap_entry,
         vordaxil_overflow_trap_entry,

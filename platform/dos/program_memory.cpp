@@ -4,6 +4,7 @@
 
 // Symbols of the linker script (vordaxil.ld): offsets in the data segment.
 extern "C" uint8_t __bss_start[], __bss_end[], __stack_top[];
+extern "C" uint8_t __kept_end[], __kept_state_start[], __kept_state_end[];
 
 namespace dos_platform {
 // In .data, not .bss: the program entry stores it before clear_uninitialised_data() runs.
@@ -22,17 +23,37 @@ uint16_t data_segment() {
 
 uint16_t stack_top() { return near_offset(__stack_top); }
 
+uint16_t kept_end() { return near_offset(__kept_end); }
+
+void continue_on_kept_stack(void (*then)()) {
+    asm volatile("movl %0, %%esp\n\t"
+                 "calll *%1"
+                 :
+                 : "i"(__kept_end), "r"(then)
+                 : "memory");
+    __builtin_unreachable();
+}
+
 uint8_t* near_pointer(uint16_t offset) { return reinterpret_cast<uint8_t*>(uintptr_t{offset}); }
 
 uint16_t near_offset(const void* pointer) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer)); }
 
-void clear_uninitialised_data() {
+namespace {
+
+void clear_doublewords(uint8_t* from, uint8_t* to) {
     // A plain loop would be turned into a call of memset by the optimiser; this is memset's
     // own instruction, on ES = DS with DF clear, a doubleword a step (vordaxil.ld aligns both
     // ends): each step of a string instruction costs about the same, whatever its width.
-    uint32_t count = static_cast<uint32_t>(__bss_end - __bss_start) / 4;
-    uint8_t* at = __bss_start;
-    asm volatile("rep stosl" : "+D"(at), "+c"(count) : "a"(0) : "memory");
+    uint32_t count = static_cast<uint32_t>(to - from) / 4;
+    asm volatile("rep stosl" : "+D"(from), "+c"(count) : "a"(0) : "memory");
+}
+
+}  // namespace
+
+// .bss, and the state kept while a child runs (the program entry lay there).
+void clear_uninitialised_data() {
+    clear_doublewords(__kept_state_start, __kept_state_end);
+    clear_doublewords(__bss_start, __bss_end);
 }
 
 FarPtr step_address(const void* return_address) {

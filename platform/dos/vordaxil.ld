@@ -1,25 +1,51 @@
 /*
  * VORDAXIL.EXE: the memory layout and the MZ header.
  *
- * DOS gives the tool one memory block:
+ * DOS gives the tool one memory block. Its image is ordered by when it runs: what can run after
+ * a child (the exec's return, the take-backs, the reports and ends that may follow, the
+ * interrupt entries, and what they read) lies low, right after the PSP; what runs only before
+ * the launch lies above. Before the child the block is shrunk to the end of the low part, the
+ * cut, and everything above it is gone once the child has run.
  *
  *   PSP            256 bytes, at the segment DOS passes in DS and ES at entry
- *   code segment   CS = PSP + 10h; .text at offset 0, padded to a whole paragraph
+ *   code segment   CS = PSP + 10h
+ *                    0                 .kept_text: code that can run after a child, to a paragraph
  *   data segment   DS = ES = SS = CS + __code_paragraphs, at most 64 KB:
- *                    0                 .rodata, .data (read from the file)
+ *                    0                 .kept_data: its constants (read from the file)
+ *                    __kept_state_start  .kept_state: its state, cleared with .bss, then the kept
+ *                                      stack
+ *                    __kept_end        the cut: the kept stack's top, on a paragraph
+ *                    __kept_end        .text: the code that runs before the launch only; its
+ *                                      offsets in CS are __kept_text_bytes higher
+ *                    __data_start      .rodata, .data
  *                    __bss_start       .bss, cleared by clear_uninitialised_data()
  *                    __bss_end         the 2,048-byte stack (SP starts at its top)
  *                    __stack_top       the string area, up to the end of the segment
  *   far area       above the data segment, up to the end of the block
  *
+ * The file holds no bytes for the kept state and stack: the code and data above the cut follow
+ * the kept constants at once, behind the program entry (.entry), which DOS loads where the kept
+ * state will lie. The entry tests the processor, moves them up into place (from the end, as the
+ * two ranges overlap) and enters the tool; start-up clears the kept state, the entry with it.
+ *
+ * What goes low is marked in the sources (AFTER_CHILD, AFTER_CHILD_DATA, AFTER_CHILD_STATE in
+ * platform/tool_state.h), or is named below: the entry.S routines, what is inline in a header,
+ * where a section attribute has no effect, and the two interrupt calls in place. Only what kept
+ * code calls out of line needs a mark: what the compiler inlines lies where its caller does.
+ * Everything else lands above the cut. tests/dos_image checks, on the linked program, that nothing
+ * reachable after the child lies above it, and names what does.
+ *
+ * The kept stack (KEPT_STACK_BYTES) is where the launch moves before it gives memory back, and
+ * where the interrupt entries start: the deepest path, a report and a failing close reported in
+ * turn, needs some 300 bytes of it, and an interrupt from outside adds its own frames.
+ *
  * Code and data are separate segments: every code address (calls, jump tables, vtables, function
- * pointers) is an offset in CS, every data address an offset in DS. Both start at offset 0, so the
- * two output sections overlap in address and lie one after the other in the file.
+ * pointers) is an offset in CS, every data address an offset in DS. Both start at offset 0.
  *
  * Header (32 bytes, no relocations): initial CS:IP = 0000h:vordaxil_start, SS:SP = the data
- * segment : __stack_top, both relative to the load segment. Minimum allocation: the paragraphs of
- * .bss and the stack beyond what the file loads; maximum FFFFh, so DOS gives all free memory (the
- * tool shrinks and grows its block itself with 4Ah).
+ * segment : __stack_top, both relative to the load segment. Minimum allocation: the paragraphs
+ * from the end of what the file loads up to the stack top; maximum FFFFh, so DOS gives all free
+ * memory (the tool shrinks and grows its block itself with 4Ah).
  *
  * Register conventions (entry.S): C++ is entered with DS = ES = SS = the data segment, the high
  * half of ESP zero, DF clear, interrupts enabled; FS and GS are never used by compiled code and
@@ -34,8 +60,11 @@
  *   overflow trap    04h: tool::overflow_trap()
  *   critical error   24h: tool::critical_error(DI low byte, AH bit 7 and bit 15 of the word at
  *                    BP:SI+4); DOS's frames are abandoned
- * All four load DS = ES = SS = the data segment, move to the top of the tool's stack again
- * (whatever was running is abandoned), clear DF and enable interrupts before calling C++.
+ * All four load DS = ES = SS = the data segment, move to the top of the kept stack (whatever was
+ * running is abandoned), clear DF and enable interrupts before calling C++.
+ *
+ * The link writes an ELF file with its relocations kept (VORDAXIL.elf, for the reachability
+ * test); the EXE is its loadable bytes, header first.
  */
 OUTPUT_FORMAT(binary)
 OUTPUT_ARCH(i386)
@@ -43,6 +72,7 @@ ENTRY(vordaxil_start)
 
 HEADER_BYTES = 32;
 STACK_BYTES = 2048;
+KEPT_STACK_BYTES = 512;
 
 SECTIONS
 {
@@ -65,25 +95,78 @@ SECTIONS
         . = HEADER_BYTES;
     }
 
-    .text 0 : AT(HEADER_BYTES)
+    .kept_text 0 : AT(HEADER_BYTES)
+    {
+        *(.text.after_child .text.after_child.*)
+        /* Inline in headers, where a section attribute has no effect; and the two interrupt
+           calls in place, named here so that their asm statements stay as they are. */
+        *(.text._ZN12dos_platform17registers_with_axEt)
+        *(.text._ZN7machine12_GLOBAL__N_112dos_in_placeEtttt*)
+        *(.text._ZN7machine12_GLOBAL__N_114video_in_placeEtttt*)
+        *(.text.vordaxil_exec)
+        *(.text.vordaxil_interrupt_* .text.interrupt_call)
+        *(.text.vordaxil_*_entry)
+        . = ALIGN(16);
+    }
+    __kept_text_bytes = SIZEOF(.kept_text);
+    __code_paragraphs = __kept_text_bytes / 16;
+
+    .kept_data 0 : AT(HEADER_BYTES + __kept_text_bytes)
+    {
+        *(.rodata.after_child .rodata.after_child.*)
+        /* Tables of services/files/dos_errors.h, inline in a header. */
+        *(.rodata._ZN5files15kCriticalErrorsE .rodata._ZN5files19kDiskTransferErrorsE)
+        *(.rodata._ZN5files21kDeviceTransferErrorsE)
+        *(.data.after_child .data.after_child.*)
+        . = ALIGN(4);
+    }
+    __kept_file_end = SIZEOF(.kept_data);
+
+    /* Cleared by clear_uninitialised_data(), with .bss. */
+    .kept_state __kept_file_end (NOLOAD) :
+    {
+        __kept_state_start = .;
+        *(.bss.after_child .bss.after_child.*)
+        . = ALIGN(4);
+        __kept_state_end = .;
+        . += KEPT_STACK_BYTES;
+        . = ALIGN(16);
+        __kept_end = .;
+    }
+
+    /* The program entry: loaded where the kept state will be, it tests the processor, moves the
+       rest into place and is gone once start-up has cleared the state. */
+    .entry (__kept_text_bytes + __kept_file_end) : AT(HEADER_BYTES + __kept_text_bytes + __kept_file_end)
     {
         *(.text.vordaxil_start)
+        . = ALIGN(4);
+    } =0x90
+
+    __moved_from = __kept_file_end + SIZEOF(.entry);
+
+    .text (__kept_text_bytes + __kept_end) : AT(HEADER_BYTES + __kept_text_bytes + __moved_from)
+    {
         *(.text .text.*)
         . = ALIGN(16);
     }
-    __code_paragraphs = SIZEOF(.text) / 16;
 
-    .data 0 : AT(HEADER_BYTES + SIZEOF(.text))
+    .data (__kept_end + SIZEOF(.text)) : AT(HEADER_BYTES + __kept_text_bytes + __moved_from + SIZEOF(.text))
     {
+        __data_start = .;
         *(.rodata .rodata.*)
         *(.data.rel.ro .data.rel.ro.*)
         *(.data .data.*)
         __init_array_start = .;
         KEEP(*(.init_array .init_array.* .ctors .ctors.*))
         __init_array_end = .;
-        . = ALIGN(2);
+        . = ALIGN(4);
     }
-    __file_size = HEADER_BYTES + SIZEOF(.text) + SIZEOF(.data);
+    __data_end = __data_start + SIZEOF(.data);
+    /* What the entry moves: the code and data above the cut, up by the kept state and stack. */
+    __moved_doublewords = (SIZEOF(.text) + SIZEOF(.data)) / 4;
+    __moved_from_last = __moved_from + __moved_doublewords * 4 - 4;
+    __moved_to_last = __kept_end + __moved_doublewords * 4 - 4;
+    __file_size = HEADER_BYTES + __kept_text_bytes + __moved_from + __moved_doublewords * 4;
 
     /* On doublewords at both ends: start-up clears it four bytes at a time. */
     .bss (NOLOAD) : ALIGN(4)
@@ -95,7 +178,8 @@ SECTIONS
         __bss_end = .;
     }
     __stack_top = __bss_end + STACK_BYTES;
-    __minimum_paragraphs = (__stack_top - SIZEOF(.data) + 15) / 16;
+    /* Beyond what the file loads: from the end of the moved data as loaded up to the stack top. */
+    __minimum_paragraphs = (__stack_top - (__moved_from + __moved_doublewords * 4) + 15) / 16;
 
     /DISCARD/ :
     {
@@ -106,4 +190,5 @@ SECTIONS
 ASSERT(__init_array_end == __init_array_start,
        "VORDAXIL.EXE: a static object needs a constructor, and start-up runs none")
 ASSERT(__stack_top <= 0xFF00, "VORDAXIL.EXE: static data and stack do not fit the data segment")
-ASSERT(SIZEOF(.text) <= 0x10000, "VORDAXIL.EXE: the code does not fit one segment")
+ASSERT(__kept_text_bytes + __kept_end + SIZEOF(.text) <= 0x10000, "VORDAXIL.EXE: the code does not fit one segment")
+ASSERT(SIZEOF(.entry) <= __kept_end - __kept_file_end, "VORDAXIL.EXE: the entry does not fit the kept state and stack")

@@ -1,6 +1,7 @@
 // Print line, and its two routes: the screen, written by the tool itself, and a redirected
 // standard output, written through DOS.
 #include "platform/machine.h"
+#include "platform/tool_state.h"
 #include "services/console/console.h"
 #include "services/console/screen_state.h"
 #include "services/errors/raise_error.h"
@@ -24,13 +25,13 @@ bool is_tab_stop(uint16_t column) { return ((column - 1) & 7) == 0; }
 
 // --- the screen route ------------------------------------------------------------------------
 
-void take_first_use_scroll() {
+AFTER_CHILD void take_first_use_scroll() {
     if (!screen.first_use_scroll_pending) return;
     screen.first_use_scroll_pending = false;
     scroll_text_window();
 }
 
-void new_line() {
+AFTER_CHILD void new_line() {
     screen.column = 1;
     if (screen.row >= screen.screen_rows - 1) {
         scroll_text_window();
@@ -152,14 +153,14 @@ void print_bytes(const uint8_t* bytes, uint16_t length) {
 
 }  // namespace
 
-void scroll_text_window() {
+AFTER_CHILD void scroll_text_window() {
     uint8_t blank = screen.text_mode ? kTextAttribute : kGraphicsBlank;
     machine::bios_scroll_up(1, blank, 0, 0, static_cast<uint8_t>(screen.screen_rows - 2),
                             static_cast<uint8_t>(screen.line_width - 1));
 }
 
 // A line end on the screen: a new line; the first-use scroll follows when it is still due.
-void line_end() {
+AFTER_CHILD void line_end() {
     new_line();
     take_first_use_scroll();
     place_cursor();

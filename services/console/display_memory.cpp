@@ -1,5 +1,6 @@
 // Stores into display memory, the BIOS's record of the cursor, and the CGA's retrace wait.
 #include "platform/machine.h"
+#include "platform/tool_state.h"
 #include "services/console/screen_state.h"
 
 namespace console {
@@ -17,7 +18,7 @@ bool wait_for_retrace() {
 }
 
 // A column one past the line width (a pending wrap) is shown in the last column.
-uint8_t cursor_column0() {
+AFTER_CHILD uint8_t cursor_column0() {
     uint16_t column = screen.column > screen.line_width ? screen.line_width : screen.column;
     return static_cast<uint8_t>(column - 1);
 }
@@ -31,14 +32,14 @@ void set_bios_cursor_record() {
     screen.bios_cursor = kCursorUnknown;  // the record moved, the display controller did not
 }
 
-void place_cursor() {
+AFTER_CHILD void place_cursor() {
     uint16_t at = static_cast<uint16_t>((screen.row - 1) << 8 | cursor_column0());
     if (at == screen.bios_cursor) return;
     screen.bios_cursor = at;
     machine::bios_set_cursor_position(screen.page, static_cast<uint8_t>(at >> 8), static_cast<uint8_t>(at));
 }
 
-void set_cursor_shape(uint16_t shape) {
+AFTER_CHILD void set_cursor_shape(uint16_t shape) {
     screen.hide_pending = false;
     if (!screen.bios_shape_unknown && shape == screen.bios_shape) return;
     screen.bios_shape_unknown = false;

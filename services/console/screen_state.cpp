@@ -6,7 +6,7 @@
 
 namespace console {
 
-ScreenState screen TOOL_STATE;
+ScreenState screen AFTER_CHILD_STATE;
 
 namespace {
 
@@ -131,14 +131,14 @@ void console_setup(bool stdout_is_console) {
 // only the cursor is put back. A report is written through DOS's console output, which leaves
 // the cursor on the line below it while the print position stays above: after a report the
 // cursor stays where the report left it, or whatever comes next would overwrite the report.
-void console_restore() {
+AFTER_CHILD void console_restore() {
     if (!screen.screen_used) return;
     if (!screen.report_written) console::place_cursor();
     console::set_cursor_shape(screen.initial_shape);
 }
 
 // DOS moves the cursor as it writes the report.
-void console_note_report() {
+AFTER_CHILD void console_note_report() {
     screen.report_written = true;
     screen.bios_cursor = console::kCursorUnknown;
     if (screen.hide_pending) console::set_cursor_shape(console::kHiddenShape);

@@ -1,4 +1,5 @@
 #include "services/errors/error_report.h"
+#include "platform/tool_state.h"
 
 #include "services/console/console.h"
 #include "services/errors/message_catalogue.h"
@@ -6,7 +7,7 @@
 namespace {
 
 // The module name, exactly 8 characters, printed as stored.
-constexpr char kModuleName[8] = {'V', 'O', 'R', 'D', 'A', 'X', 'I', 'L'};
+AFTER_CHILD_DATA constexpr char kModuleName[8] = {'V', 'O', 'R', 'D', 'A', 'X', 'I', 'L'};
 
 // The key wait's pause before the key is read: 200 x 1000 loop steps.
 constexpr uint16_t kWaitOuterSteps = 200;
@@ -18,18 +19,18 @@ void put_text(const char* text) {
     while (*text) put(static_cast<uint8_t>(*text++));
 }
 
-void put_line_end() {
+AFTER_CHILD void put_line_end() {
     put(0x0D);
     put(0x0A);
 }
 
-void put_message(uint16_t number) {
+AFTER_CHILD void put_message(uint16_t number) {
     const char* text = message_text(number);
     if (text) put_text(text);
 }
 
-void put_hex_word(uint16_t value) {
-    constexpr char kDigits[] = "0123456789ABCDEF";
+AFTER_CHILD void put_hex_word(uint16_t value) {
+    AFTER_CHILD_DATA static constexpr char kDigits[] = "0123456789ABCDEF";
     for (int shift = 12; shift >= 0; shift -= 4) put(static_cast<uint8_t>(kDigits[(value >> shift) & 0xF]));
 }
 
@@ -42,7 +43,7 @@ uint16_t message_number_of(uint16_t error_number) {
 
 }  // namespace
 
-void write_full_report(uint16_t number, machine::FarPtr step_address) {
+AFTER_CHILD void write_full_report(uint16_t number, machine::FarPtr step_address) {
     console_note_report();
     put_line_end();
     put_message(message_number_of(number));
@@ -56,14 +57,14 @@ void write_full_report(uint16_t number, machine::FarPtr step_address) {
     put_line_end();
 }
 
-void write_short_report(uint16_t number) {
+AFTER_CHILD void write_short_report(uint16_t number) {
     console_note_report();
     put_line_end();
     put_message(number);
     put_line_end();
 }
 
-void key_wait() {
+AFTER_CHILD void key_wait() {
     put_line_end();
     put_message(message::hit_any_key);
     for (volatile uint16_t outer = 0; outer < kWaitOuterSteps; outer = outer + 1)

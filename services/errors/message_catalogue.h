@@ -20,5 +20,12 @@ constexpr uint16_t end_of_table = 0xFFFF;
 extern const char kMessageCatalogue[];
 extern const uint16_t kMessageCatalogueSize;
 
-// The text of a message number, scanning from the first entry; null when the table has none.
+// The text of a message number, scanning from the first entry; null when the table has none
+// (or before message_catalogue_setup()).
 const char* message_text(uint16_t number);
+
+// Start-up: the reports read the catalogue.
+void message_catalogue_setup();
+// Before a child: from here on the reports read a copy of the entries a report after the child
+// can print, which lies in the part of the program kept while the child runs.
+void message_catalogue_before_child();

@@ -13,7 +13,7 @@ struct ErrorState {
     uint8_t step_depth;
 };
 
-TOOL_STATE ErrorState state;
+AFTER_CHILD_STATE ErrorState state;
 
 bool is_startup_error(uint16_t number) { return number >= 0x9800 && number <= 0x98FF; }
 bool is_run_time_error(uint16_t number) { return number >= 1 && number <= 255; }
@@ -29,9 +29,10 @@ StepScope::~StepScope() { --state.step_depth; }
 bool inside_step() { return state.step_depth != 0; }
 
 // A raise outside any service entry (the runner's own, or a trap between steps) is a step of its
-// own: the report names its call site, not the last step that ended well.
-SERVICE_ENTRY void raise_error(uint16_t number) {
-    NOTE_STEP();
+// own: the report names its call site, not the last step that ended well. A raise never
+// returns, so the step never ends: it is opened in place, as StepScope's constructor would.
+AFTER_CHILD SERVICE_ENTRY void raise_error(uint16_t number) {
+    if (state.step_depth++ == 0) state.step_return_address = __builtin_return_address(0);
     if (is_startup_error(number)) {
         write_short_report(number);
         end_after_startup_error();
@@ -42,8 +43,8 @@ SERVICE_ENTRY void raise_error(uint16_t number) {
 
 namespace tool {
 
-void divide_trap() { raise_error(error::division_by_zero); }
+AFTER_CHILD void divide_trap() { raise_error(error::division_by_zero); }
 
-void overflow_trap() { raise_error(inside_step() ? error::illegal_function_call : error::overflow); }
+AFTER_CHILD void overflow_trap() { raise_error(inside_step() ? error::illegal_function_call : error::overflow); }
 
 }  // namespace tool

@@ -1,5 +1,6 @@
 // DOS errors and critical errors as error numbers.
 #include "services/files/dos_errors.h"
+#include "platform/tool_state.h"
 
 #include "platform/machine.h"
 #include "services/startup/program_state.h"
@@ -18,9 +19,9 @@ bool is_sharing_conflict(uint16_t extended) {
 
 }  // namespace
 
-uint16_t last_extended_error() { return dos_has_extended_error() ? machine::dos_extended_error() : 0; }
+AFTER_CHILD uint16_t last_extended_error() { return dos_has_extended_error() ? machine::dos_extended_error() : 0; }
 
-uint8_t error_for_row(const DosErrorRow* rows, uint8_t count, uint16_t dos_error) {
+AFTER_CHILD uint8_t error_for_row(const DosErrorRow* rows, uint8_t count, uint16_t dos_error) {
     for (uint8_t k = 0; k < count; ++k) {
         const DosErrorRow& row = rows[k];
         if (row.dos_error != kAnyDosError && row.dos_error != dos_error) continue;
@@ -38,7 +39,7 @@ uint8_t error_for_row(const DosErrorRow* rows, uint8_t count, uint16_t dos_error
     return error::device_io_error;  // every table ends with a row for any error
 }
 
-uint8_t critical_error_number(uint8_t code, bool character_device, uint16_t extended) {
+AFTER_CHILD uint8_t critical_error_number(uint8_t code, bool character_device, uint16_t extended) {
     if (is_sharing_conflict(extended)) return error::permission_denied;
     FailingUnit unit = character_device ? FailingUnit::character_device : FailingUnit::disk;
     for (const CriticalErrorRow& row : kCriticalErrors)

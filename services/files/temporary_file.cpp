@@ -32,7 +32,7 @@ SERVICE_ENTRY void temporary_file_create(StringValue& name, const char* extensio
     }
 }
 
-void temporary_file_remove() {
+AFTER_CHILD void temporary_file_remove() {
     if constexpr (kRules.own_script_file) {
         if (made[0] == 0) return;
         machine::dos_delete(made);

@@ -65,7 +65,7 @@ struct Scratch {
     uint8_t line[kLineWorkAreaSize];
 };
 
-TOOL_STATE ChannelTable table;
+AFTER_CHILD_STATE ChannelTable table;
 TOOL_STATE Scratch scratch;
 
 bool has(const ChannelRecord& c, uint8_t bit) { return (c.flags & bit) != 0; }
@@ -98,7 +98,7 @@ void unlink(ChannelRecord* record) {
 }
 
 // Closed and gone; its handle's close is not checked, as an error is on its way already.
-void discard(ChannelRecord& c) {
+AFTER_CHILD void discard(ChannelRecord& c) {
     unlink(&c);
     if (table.closing == &c) table.closing = nullptr;
     machine::dos_close(c.handle);
@@ -118,21 +118,21 @@ bool full_name_is_open(const char* full_name) {
 
 // --- DOS errors ------------------------------------------------------------------------------
 
-uint8_t transfer_error(const ChannelRecord& c, uint16_t dos_error) {
+AFTER_CHILD uint8_t transfer_error(const ChannelRecord& c, uint16_t dos_error) {
     return has(c, flag::character_device) ? files::error_for(files::kDeviceTransferErrors, dos_error)
                                           : files::error_for(files::kDiskTransferErrors, dos_error);
 }
 
 // A read, write or seek that DOS refused. A channel that close all has taken out of the table
 // is closed and dropped first, so that the end of the tool does not come back to it.
-[[noreturn]] void transfer_failed(ChannelRecord& c, uint16_t dos_error) {
+[[noreturn]] AFTER_CHILD void transfer_failed(ChannelRecord& c, uint16_t dos_error) {
     uint8_t number = transfer_error(c, dos_error);
     if (table.closing == &c) discard(c);
     raise_error(number);
 }
 
 // A write that came up short: the channel goes at once, without the rest of its buffer.
-[[noreturn]] void write_came_short(ChannelRecord& c) {
+[[noreturn]] AFTER_CHILD void write_came_short(ChannelRecord& c) {
     uint8_t number = has(c, flag::character_device) ? error::device_io_error : error::disk_full;
     discard(c);
     raise_error(number);
@@ -178,7 +178,7 @@ __attribute__((noinline)) bool refill(ChannelRecord& c) {
 // stays where it is.
 inline bool byte_ready(ChannelRecord& c) { return c.position < c.data_end || refill(c); }
 
-void flush(ChannelRecord& c) {
+AFTER_CHILD void flush(ChannelRecord& c) {
     if (has(c, flag::cut_pending)) {
         c.flags &= ~flag::cut_pending;
         machine::DosResult r = machine::dos_write(c.handle, c.buffer, 0);  // cuts at the start
@@ -344,7 +344,7 @@ void take_line(ChannelRecord& c, LineText& line) {
 }
 
 // A record left behind by a critical error in an earlier close all: closed unchecked, dropped.
-void drop_abandoned_record() {
+AFTER_CHILD void drop_abandoned_record() {
     ChannelRecord* c = table.closing;
     if (c == nullptr) return;
     table.closing = nullptr;
@@ -352,7 +352,7 @@ void drop_abandoned_record() {
     string_area_return_block(c);
 }
 
-void close_all() {
+AFTER_CHILD void close_all() {
     drop_abandoned_record();
     while (ChannelRecord* c = table.first) {
         table.first = c->next;
@@ -381,7 +381,7 @@ void channels_setup() {
     table.closing = nullptr;
 }
 
-void channels_close_all_at_end() { close_all(); }
+AFTER_CHILD void channels_close_all_at_end() { close_all(); }
 
 SERVICE_ENTRY void channels_close_all() {
     NOTE_STEP();

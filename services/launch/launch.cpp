@@ -1,10 +1,13 @@
-// The launch: the command tail, the interpreter path and its check, the give-back before the
-// child, the DOS execution call, and the take-back after it, in that order.
+// The launch: the command tail, the interpreter path and its check, the move to the kept stack,
+// the give-back before the child, the DOS execution call, the take-back after it and the end, in
+// that order. From the execution call on, only what is kept while the child runs may run
+// (AFTER_CHILD).
 #include "services/launch/launch.h"
 
 #include "platform/machine.h"
 #include "platform/tool_state.h"
 #include "services/console/console.h"
+#include "services/errors/message_catalogue.h"
 #include "services/errors/raise_error.h"
 #include "services/launch/command_form.h"
 #include "services/launch/interpreter_check.h"
@@ -12,6 +15,7 @@
 #include "services/startup/program_state.h"
 #include "services/startup/system_rules.h"
 #include "services/startup/taken_over_state.h"
+#include "services/startup/termination.h"
 #include "services/strings/bytes.h"
 
 namespace {
@@ -22,19 +26,22 @@ constexpr uint8_t kFcbSize = 16;
 constexpr uint8_t kParseSkipSeparators = 0x01;
 constexpr uint16_t kLastSegment = 0xFFFF;
 
-// The built-in interpreter: the tail of its own environment string.
-constexpr char kBuiltInComspec[] = "COMSPEC=\\COMMAND.COM";
+// The built-in interpreter: the tail of its own environment string. DOS reads it as it loads.
+AFTER_CHILD_DATA constexpr char kBuiltInComspec[] = "COMSPEC=\\COMMAND.COM";
 constexpr uint8_t kComspecNameLength = 8;
 
+// What DOS reads while it loads the child, and what the take-back after it needs: kept.
 struct LaunchAreas {
     uint8_t command_tail[129];
     uint8_t fcb1[kFcbSize];
     uint8_t fcb2[kFcbSize];
     machine::ExecBlock block;
+    machine::FarPtr program_path;
     uint16_t released_paragraphs;
 };
 
-TOOL_STATE LaunchAreas areas;
+AFTER_CHILD_STATE LaunchAreas areas;
+TOOL_STATE const StringValue* launched_text;
 // Where a command text may pass the 127 bytes of a DOS command tail, the tail is a string value
 // laid out as one: a count byte (127 at most: the tail runs to its carriage return), "/C " and
 // the text (cmd.exe: "/S /C", the text in quotes), the carriage return.
@@ -86,15 +93,21 @@ machine::FarPtr interpreter_path() {
     return near_far(kBuiltInComspec + kComspecNameLength);
 }
 
-[[noreturn]] void memory_failure(uint16_t dos_error) {
+[[noreturn]] AFTER_CHILD void memory_failure(uint16_t dos_error) {
     raise_error(dos_error == machine::dos_error::arena_damaged ? error::startup_memory_arena
                                                                : error::startup_far_heap_corrupt);
 }
 
-// The live strings together at the bottom of the string area, the block shrunk to end just above.
+// The block shrunk to end at the cut: the command tail, the FCBs and the interpreter's name lie
+// below it, and no string value is read while the child runs or after it. A system that hands
+// the child a tail longer than DOS's keeps that string value, compacted below the new end.
 void give_back_memory() {
-    uint16_t top = string_area_compact();
-    string_area_set_end(top);
+    message_catalogue_before_child();
+    uint16_t top = machine::kept_end();
+    if constexpr (kRules.command_text_limit > kMaxCommandText) {
+        top = string_area_compact();
+        string_area_set_end(top);
+    }
     uint16_t data_paragraphs = static_cast<uint16_t>((uint32_t(top) + 15) / 16);
     uint16_t wanted = static_cast<uint16_t>(machine::data_segment() - program.psp_segment + data_paragraphs);
     machine::ResizeResult shrunk = machine::dos_resize_block(program.psp_segment, wanted);
@@ -116,7 +129,7 @@ void fill_fcbs(const StringValue& text) {
 
 // The block grows again by what was released, up to segment FFFFh; when DOS has less, it takes
 // the largest size DOS offers. The string area then reaches as far as the data segment allows.
-void take_back_memory() {
+AFTER_CHILD void take_back_memory() {
     uint16_t psp = program.psp_segment;
     uint32_t wanted = uint32_t(program.block_paragraphs) + areas.released_paragraphs;
     if (psp + wanted > kLastSegment) wanted = kLastSegment - psp;
@@ -134,25 +147,10 @@ void take_back_memory() {
     string_area_set_end(static_cast<uint16_t>(last & ~1u));
 }
 
-}  // namespace
-
-SERVICE_ENTRY machine::ExitCode launch(const StringValue& command_text) {
-    NOTE_STEP();
-    if (command_text.length > kRules.command_text_limit) raise_error(error::illegal_function_call);
-    if constexpr (kRules.command_text_limit > kMaxCommandText)
-        build_long_tail(command_text);
-    else
-        build_command_tail(command_text);
-    machine::FarPtr program_path = interpreter_path();
-    if constexpr (kRules.comspec_checked) check_interpreter(program_path);
-
-    give_back_memory();
-    give_back_before_child();
-    console_before_child();
-
-    fill_fcbs(command_text);
-    areas.block = {0, near_far(command_tail()), near_far(areas.fcb1), near_far(areas.fcb2)};
-    machine::DosResult started = machine::dos_exec(program_path, &areas.block);
+// The child and everything after it, on the kept stack: nothing above the cut is left once the
+// child has run, so the program ends from here.
+[[noreturn]] AFTER_CHILD void run_child_and_end() {
+    machine::DosResult started = machine::dos_exec(areas.program_path, &areas.block);
 
     take_back_vectors_after_child();
     console_after_child();
@@ -162,6 +160,34 @@ SERVICE_ENTRY machine::ExitCode launch(const StringValue& command_text) {
     if (started.failed)
         raise_error(started.value == machine::dos_error::not_enough_memory ? error::out_of_memory
                                                                            : error::illegal_function_call);
-    if constexpr (machine::kSystemKind == machine::SystemKind::windows) return machine::windows_child_exit_code();
-    return static_cast<uint8_t>(machine::dos_child_result() & 0xFF);
+    if constexpr (machine::kSystemKind == machine::SystemKind::windows)
+        end_program(machine::windows_child_exit_code());
+    else
+        end_program(static_cast<uint8_t>(machine::dos_child_result() & 0xFF));
+}
+
+// On the kept stack already, as the block is about to end at the cut.
+[[noreturn]] void give_back_and_run_child() {
+    give_back_memory();
+    give_back_before_child();
+    console_before_child();
+
+    fill_fcbs(*launched_text);
+    areas.block = {0, near_far(command_tail()), near_far(areas.fcb1), near_far(areas.fcb2)};
+    run_child_and_end();
+}
+
+}  // namespace
+
+SERVICE_ENTRY void launch(const StringValue& command_text) {
+    NOTE_STEP();
+    if (command_text.length > kRules.command_text_limit) raise_error(error::illegal_function_call);
+    if constexpr (kRules.command_text_limit > kMaxCommandText)
+        build_long_tail(command_text);
+    else
+        build_command_tail(command_text);
+    areas.program_path = interpreter_path();
+    if constexpr (kRules.comspec_checked) check_interpreter(areas.program_path);
+    launched_text = &command_text;
+    machine::continue_on_kept_stack(give_back_and_run_child);
 }

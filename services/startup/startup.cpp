@@ -5,6 +5,7 @@
 #include "platform/tool_state.h"
 #include "runner/runner.h"
 #include "services/console/console.h"
+#include "services/errors/message_catalogue.h"
 #include "services/errors/raise_error.h"
 #include "services/files/text_channels.h"
 #include "services/startup/environment.h"
@@ -12,7 +13,7 @@
 #include "services/startup/taken_over_state.h"
 #include "services/strings/string_value.h"
 
-TOOL_STATE ProgramState program;
+AFTER_CHILD_STATE ProgramState program;
 
 namespace {
 
@@ -62,6 +63,7 @@ void startup_take_over() {
     uint16_t environment = machine::peek16({machine::psp::environment, psp});
 
     machine::clear_uninitialised_data();
+    message_catalogue_setup();
     program.psp_segment = psp;
     program.environment_segment = environment;
     program.data_last = paragraphs ? data_last : 0;

@@ -5,7 +5,7 @@
 #include "platform/tool_state.h"
 #include "services/startup/program_state.h"
 
-TOOL_STATE TakenOverState taken_over;
+AFTER_CHILD_STATE TakenOverState taken_over;
 
 namespace {
 
@@ -45,7 +45,7 @@ struct VectorMove {
 
 // Out of line, for every list alike. One place reads a vector and one sets it, so that the DOS
 // calls can stand in the loop itself.
-__attribute__((noinline)) void move_vector_rows(const VectorMove* moves, uint8_t count) {
+AFTER_CHILD __attribute__((noinline)) void move_vector_rows(const VectorMove* moves, uint8_t count) {
     for (; count != 0; --count, ++moves) {
         const uint8_t number = moves->number;
         const uint8_t from = moves->from;
@@ -82,14 +82,14 @@ constexpr uint8_t handler_number(machine::Handler which) { return static_cast<ui
 namespace {
 
 // Also after a child, where 00h has the child's value.
-constexpr VectorMove kTakeStartupDivide[] = {
+AFTER_CHILD_DATA constexpr VectorMove kTakeStartupDivide[] = {
     {Move::keep, vector::divide, kept::divide_found},
     {Move::handler, vector::divide, handler_number(machine::Handler::startup_divide)},
 };
 
 }  // namespace
 
-void take_startup_divide() {
+AFTER_CHILD void take_startup_divide() {
     machine::interrupts_disable();
     move_vectors(kTakeStartupDivide);
     machine::interrupts_enable();
@@ -98,8 +98,8 @@ void take_startup_divide() {
 
 // The floating-point support has nothing to shut down; the divide vector gets back the value
 // found before the start-up divide handler.
-void give_back_startup_divide() {
-    static constexpr VectorMove kGiveBack[] = {{Move::give_back, vector::divide, kept::divide_found}};
+AFTER_CHILD void give_back_startup_divide() {
+    AFTER_CHILD_DATA static constexpr VectorMove kGiveBack[] = {{Move::give_back, vector::divide, kept::divide_found}};
     if (!taken_over.startup_divide_taken) return;
     machine::interrupts_disable();
     move_vectors(kGiveBack);
@@ -108,8 +108,8 @@ void give_back_startup_divide() {
 
 // --- the traps: 00h, 04h, 24h ------------------------------------------------------------------
 
-void take_traps() {
-    static constexpr VectorMove kTake[] = {
+AFTER_CHILD void take_traps() {
+    AFTER_CHILD_DATA static constexpr VectorMove kTake[] = {
         {Move::keep, vector::divide, kept::divide_saved},
         {Move::keep, vector::overflow, kept::overflow_saved},
         {Move::keep, vector::critical_error, kept::critical_saved},
@@ -123,8 +123,8 @@ void take_traps() {
     machine::interrupts_enable();
 }
 
-void give_back_traps() {
-    static constexpr VectorMove kGiveBack[] = {
+AFTER_CHILD void give_back_traps() {
+    AFTER_CHILD_DATA static constexpr VectorMove kGiveBack[] = {
         {Move::give_back, vector::divide, kept::divide_saved},
         {Move::give_back, vector::overflow, kept::overflow_saved},
         {Move::give_back, vector::critical_error, kept::critical_saved},
@@ -159,11 +159,11 @@ void take_spare_vectors(uint8_t model_byte) {
 
 // The timer interrupt stays masked while its vectors change. With interrupts disabled nothing
 // else writes the mask, so it is read once: each port access is a slow one.
-void give_back_spare_vectors() {
+AFTER_CHILD void give_back_spare_vectors() {
     machine::interrupts_disable();
     const uint8_t masked = static_cast<uint8_t>(machine::port_in(machine::port::pic_mask) | kTimerIrqBit);
     machine::port_out(machine::port::pic_mask, masked);
-    static constexpr VectorMove kGiveBack[] = {
+    AFTER_CHILD_DATA static constexpr VectorMove kGiveBack[] = {
         {Move::from_tick, vector::timer_tick, 0},
         {Move::copy, vector::keyboard, vector::spare_keyboard},
         {Move::give_back, vector::spare_keyboard, kept::spare_ef_own},
@@ -176,7 +176,7 @@ void give_back_spare_vectors() {
 
 // --- Ctrl-Break checking ------------------------------------------------------------------------
 
-void take_break() {
+AFTER_CHILD void take_break() {
     taken_over.break_state = machine::dos_get_break();
     machine::dos_set_break(0);
     taken_over.break_taken = true;
@@ -186,7 +186,7 @@ void give_back_break() { machine::dos_set_break(taken_over.break_state); }
 
 // --- the ends -----------------------------------------------------------------------------------
 
-void give_back_at_end() {
+AFTER_CHILD void give_back_at_end() {
     if (taken_over.spares_taken) give_back_spare_vectors();
     if (taken_over.break_taken) give_back_break();
     if (taken_over.traps_taken) give_back_traps();
@@ -199,8 +199,9 @@ void give_back_at_end() {
 // (04h) and 00h; the critical-error vector 24h DOS itself puts back from the PSP at the
 // terminate. EFh and F0h hold copies of the keyboard and timer vectors and 0000:0512h a copy
 // of the timer tick's, none of them an address in the tool, so they are left as they are.
-void give_back_after_startup_error() {
-    static constexpr VectorMove kGiveBackOverflow[] = {{Move::give_back, vector::overflow, kept::overflow_saved}};
+AFTER_CHILD void give_back_after_startup_error() {
+    AFTER_CHILD_DATA static constexpr VectorMove kGiveBackOverflow[] = {
+        {Move::give_back, vector::overflow, kept::overflow_saved}};
     if (taken_over.traps_taken) {
         machine::interrupts_disable();
         move_vectors(kGiveBackOverflow);
@@ -230,8 +231,8 @@ void give_back_before_child() {
     machine::interrupts_enable();
 }
 
-void take_back_vectors_after_child() {
-    static constexpr VectorMove kTakeBack[] = {
+AFTER_CHILD void take_back_vectors_after_child() {
+    AFTER_CHILD_DATA static constexpr VectorMove kTakeBack[] = {
         {Move::copy, vector::spare_keyboard, vector::keyboard},
         {Move::copy, vector::spare_timer, vector::timer},
         {Move::give_back, vector::timer, kept::before_child_timer},
@@ -256,7 +257,7 @@ void take_back_traps_and_break() {
 // never asks whether a coprocessor is there; what binds is the NO87 rule: the value is shown, at
 // start-up and again after a child. The tool's own environment block does not move while it
 // runs, so NO87 is looked up once, at start-up.
-void floating_point_setup() {
+AFTER_CHILD void floating_point_setup() {
     machine::FarPtr value = program.no87_value;
     if (value.segment != 0 || value.offset != 0) {
         while (machine::peek8(value) == ' ') ++value.offset;

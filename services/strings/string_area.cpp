@@ -3,8 +3,8 @@
 //
 // Strings grow upwards from the start of the area; every entry is a header naming the
 // descriptor that owns it, then the bytes. A value that is replaced or cleared leaves its entry
-// without an owner, and compaction, run only when room is short (or before a child), slides the
-// owned entries down and tells each owner where its bytes went. Blocks grow downwards from the
+// without an owner, and compaction, run only when room is short (or before a child on Windows),
+// slides the owned entries down and tells each owner where its bytes went. Blocks grow downwards from the
 // end of the area and never move; the space between the two is free.
 #include "services/strings/string_area.h"
 
@@ -35,7 +35,7 @@ struct Area {
     uint8_t* end;
 };
 
-TOOL_STATE Area area;
+AFTER_CHILD_STATE Area area;
 
 uint16_t rounded(uint32_t size) { return static_cast<uint16_t>((size + kAlign - 1) & ~uint32_t(kAlign - 1)); }
 uint16_t entry_size(uint16_t capacity) { return rounded(sizeof(Entry) + capacity); }
@@ -77,7 +77,7 @@ uint16_t string_area_compact() {
     return machine::near_offset(area.free);
 }
 
-void string_area_set_end(uint16_t end) {
+AFTER_CHILD void string_area_set_end(uint16_t end) {
     uint8_t* new_end = machine::near_pointer(static_cast<uint16_t>(end & ~(kAlign - 1)));
     // Blocks never move, so the end only moves while none is taken.
     if (area.floor != area.end || new_end < area.free) raise_error(error::internal_string_area);
@@ -104,7 +104,7 @@ void* string_area_take_block(uint16_t size) {
     return block + 1;
 }
 
-void string_area_return_block(void* pointer) {
+AFTER_CHILD void string_area_return_block(void* pointer) {
     if (!pointer) return;
     reinterpret_cast<Block*>(pointer)[-1].in_use = 0;
     while (area.floor < area.end) {
