@@ -279,7 +279,8 @@ FarPtr handler_address(Handler which);
 
 }  // namespace machine
 
-// Entries of the tool that the platform calls. They are defined in services/.
+// Entries of the tool that the platform calls. They are defined in the core: tool_entry in runner/,
+// the others in services/.
 namespace tool {
 
 // Entered once from the platform's program entry, with DS=ES=SS on the data segment and the
