@@ -25,9 +25,9 @@ foreach(program IN ITEMS timer:TIMER reference_extractor:REFX)
         OUTPUT ${output}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${VORDAXIL_BENCH_OUT}
         COMMAND ${VORDAXIL_BENCH_AS} --32 -o ${VORDAXIL_BENCH_OUT}/${stem}.o ${VORDAXIL_BENCH_DIR}/${stem}.S
-        COMMAND ${VORDAXIL_BENCH_LD} -m elf_i386 -T ${CMAKE_SOURCE_DIR}/tools/dosbox/com.ld
+        COMMAND ${VORDAXIL_BENCH_LD} -m elf_i386 -T ${CMAKE_SOURCE_DIR}/tests/dosbox/com.ld
                 -o ${output} ${VORDAXIL_BENCH_OUT}/${stem}.o
-        DEPENDS ${VORDAXIL_BENCH_DIR}/${stem}.S ${CMAKE_SOURCE_DIR}/tools/dosbox/com.ld
+        DEPENDS ${VORDAXIL_BENCH_DIR}/${stem}.S ${CMAKE_SOURCE_DIR}/tests/dosbox/com.ld
         COMMENT "DOS: ${name}.COM"
         VERBATIM)
     list(APPEND VORDAXIL_BENCH_DOS_PROGRAMS ${output})

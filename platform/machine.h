@@ -140,6 +140,9 @@ DosResult dos_read(uint16_t handle, void* buffer, uint16_t count);
 DosResult dos_write(uint16_t handle, const void* buffer, uint16_t count);
 // 42h BX=handle AL=method CX:DX=offset: DX:AX the new position (only the low word is kept).
 DosResult dos_seek(uint16_t handle, uint8_t method, int32_t offset);
+// 41h DS:DX=ASCIIZ: deletes a file. Only the Windows program removes a file (its own script
+// file), so only it defines this call so far.
+DosResult dos_delete(const char* name);
 
 // 59h BX=0: AX the extended error of the last failed call (DOS 3.0 and later only).
 uint16_t dos_extended_error();
@@ -224,9 +227,6 @@ const uint8_t* windows_argument_text(uint16_t* length);
 // uses at the same time, and `extension`; it never opens or replaces a file that exists. `name`
 // gets its full name, UTF-8 and NUL-terminated, within `room` bytes. Fails as 3Ch does.
 DosResult windows_create_unique_file(const char* prefix, const char* extension, char* name, uint16_t room);
-
-// 41h DS:DX=ASCIIZ: deletes a file.
-DosResult dos_delete(const char* name);
 
 // The exit code of the child the last dos_exec ended, all 32 bits as GetExitCodeProcess gives it.
 uint32_t windows_child_exit_code();
