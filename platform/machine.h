@@ -300,4 +300,10 @@ namespace tool {
 // bit 7 set and bit 15 of the device header's attribute word).
 [[noreturn]] void critical_error(uint8_t code, bool character_device);
 
+// Windows only: how the tool's text reads where the Windows program hands it to Windows. The
+// length of the well-formed UTF-8 sequence at `text` (of `left` bytes, at least 1), with its
+// code point in *code; 0 when none begins there: that byte is one character of the console's
+// code page.
+int windows_text_sequence(const uint8_t* text, int left, uint32_t* code);
+
 }  // namespace tool
