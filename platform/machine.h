@@ -150,6 +150,9 @@ DosResult dos_read(uint16_t handle, void* buffer, uint16_t count);
 DosResult dos_write(uint16_t handle, const void* buffer, uint16_t count);
 // 42h BX=handle AL=method CX:DX=offset: DX:AX the new position (only the low word is kept).
 DosResult dos_seek(uint16_t handle, uint8_t method, int32_t offset);
+// 41h DS:DX=ASCIIZ: deletes a file. Only the Windows program removes a file (its own script
+// file), so only it defines this call so far.
+DosResult dos_delete(const char* name);
 
 // 59h BX=0: AX the extended error of the last failed call (DOS 3.0 and later only).
 uint16_t dos_extended_error();
@@ -235,9 +238,6 @@ const uint8_t* windows_argument_text(uint16_t* length);
 // gets its full name, UTF-8 and NUL-terminated, within `room` bytes. Fails as 3Ch does.
 DosResult windows_create_unique_file(const char* prefix, const char* extension, char* name, uint16_t room);
 
-// 41h DS:DX=ASCIIZ: deletes a file.
-DosResult dos_delete(const char* name);
-
 // The exit code of the child the last dos_exec ended, all 32 bits as GetExitCodeProcess gives it.
 uint32_t windows_child_exit_code();
 
@@ -289,7 +289,8 @@ FarPtr handler_address(Handler which);
 
 }  // namespace machine
 
-// Entries of the tool that the platform calls. They are defined in services/.
+// Entries of the tool that the platform calls. They are defined in the core: tool_entry in runner/,
+// the others in services/.
 namespace tool {
 
 // Entered once from the platform's program entry, with DS=ES=SS on the data segment and the
@@ -308,5 +309,11 @@ namespace tool {
 // code: the low byte of DI; character_device: the failing unit is a character device (AH
 // bit 7 set and bit 15 of the device header's attribute word).
 [[noreturn]] void critical_error(uint8_t code, bool character_device);
+
+// Windows only: how the tool's text reads where the Windows program hands it to Windows. The
+// length of the well-formed UTF-8 sequence at `text` (of `left` bytes, at least 1), with its
+// code point in *code; 0 when none begins there: that byte is one character of the console's
+// code page.
+int windows_text_sequence(const uint8_t* text, int left, uint32_t* code);
 
 }  // namespace tool

@@ -20,7 +20,8 @@ inline TrimmedLine trimmed(const LineText& line) {
     return {bytes, end};
 }
 
-// Bytes upper-cased, as a value: the normalised form of the trimmed bytes given.
+// The bytes given, upper-cased ("a" to "z" only), as a value. Blanks stay as given: trimming is
+// the caller's (trimmed()).
 inline void set_upper_cased(StringValue& target, const uint8_t* bytes, uint16_t length) {
     string_set(target, bytes, length);
     for (uint16_t k = 0; k < target.length; ++k) target.bytes[k] = upper_byte(target.bytes[k]);

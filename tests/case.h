@@ -1,6 +1,7 @@
-// One run of the tool, described so that both machines can carry it out: the simulated DOS
-// machine (tests/sim_harness) and DOSBox (tests/dosbox). The same Case gives the same Outcome on
-// both, apart from what a machine cannot express (Case::machines).
+// One run of the tool, described so that every machine can carry it out: the simulated DOS
+// machine (tests/sim_harness), DOSBox (tests/dosbox) and the Windows program under Wine
+// (tests/win32). The same Case gives the same Outcome on each, apart from what a machine cannot
+// express (Case::machines).
 #pragma once
 
 #include <stdint.h>
@@ -76,5 +77,12 @@ struct Outcome {
     std::string machine_error;  // empty when the machine carried the case out;
                                 // otherwise why it could not (printed by the tests)
 };
+
+// The lines, each closed by CR LF: a batch file's bytes, as every harness lays them.
+inline std::string crlf_lines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
 
 }  // namespace cases

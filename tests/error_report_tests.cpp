@@ -11,7 +11,7 @@
 #include "services/errors/raise_error.h"
 #include "services/files/text_channels.h"
 #include "services/strings/string_value.h"
-#include "tests/both_machines.h"
+#include "tests/every_machine.h"
 #include "tests/dosbox/dosbox_machine.h"
 #include "tests/sim_harness.h"
 
@@ -266,7 +266,7 @@ TEST(ErrorReport, CatalogueBytesAreInTheDosProgram) {
     EXPECT_NE(bytes.find(catalogue), std::string::npos);
 }
 
-// A missing batch file, on both machines, on a redirected standard output and on the console.
+// A missing batch file, on every machine, on a redirected standard output and on the console.
 std::vector<cases::Row> missing_file_rows() {
     using cases::Case;
     std::vector<cases::Row> rows;

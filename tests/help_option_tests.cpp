@@ -3,7 +3,7 @@
 // Anything more than the option is a name.
 #include <gtest/gtest.h>
 
-#include "tests/both_machines.h"
+#include "tests/every_machine.h"
 #include "tests/sim_harness.h"
 
 namespace cases {

@@ -2,7 +2,7 @@
 // memory, vectors and Ctrl-Break given back before it, taken again after it, and the failures.
 #include <gtest/gtest.h>
 
-#include "tests/both_machines.h"
+#include "tests/every_machine.h"
 #include "tests/sim_harness.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Names that cannot be opened, and script files that cannot be written: the report and the exit
-// code the user sees, on both machines where they can express the case.
+// code the user sees, on every machine that can express the case.
 #include <gtest/gtest.h>
 
-#include "tests/both_machines.h"
+#include "tests/every_machine.h"
 
 namespace cases {
 namespace {

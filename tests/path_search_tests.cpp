@@ -4,7 +4,7 @@
 // name found nowhere does.
 #include <gtest/gtest.h>
 
-#include "tests/both_machines.h"
+#include "tests/every_machine.h"
 #include "tests/sim_harness.h"
 
 namespace cases {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/both_machines.h"
+#include "tests/every_machine.h"
 #include "tests/sim_harness.h"
 
 namespace cases {

@@ -3,7 +3,7 @@
 // CR LF; then the same rules on the tag line and the header lines.
 #include <gtest/gtest.h>
 
-#include "tests/both_machines.h"
+#include "tests/every_machine.h"
 #include "tests/line_rules.h"
 
 namespace cases {

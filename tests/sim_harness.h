@@ -17,6 +17,7 @@
 
 #include "platform/sim/sim.h"
 #include "tests/case.h"
+#include "tests/run_in_tool.h"
 
 namespace sim {
 

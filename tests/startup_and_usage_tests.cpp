@@ -1,7 +1,7 @@
 // The usage screen, the DOS version checks, NO87, and what a run gives back to the machine.
 #include <gtest/gtest.h>
 
-#include "tests/both_machines.h"
+#include "tests/every_machine.h"
 
 namespace cases {
 namespace {
@@ -27,6 +27,9 @@ std::vector<Row> startup_rows() {
     add({.name = "NO87 value after blanks", .tail = "", .env = {"NO87=   x  "}}, {.out = "x  \r\n" + kUsage});
     add({.name = "NO87 of blanks prints nothing", .tail = "", .env = {"NO87=   "}}, {.out = kUsage});
     add({.name = "lower-case no87 does not count", .machines = on_sim, .tail = "", .env = {"no87=x"}}, {.out = kUsage});
+    // Windows finds a variable's name in any case.
+    add({.name = "lower-case no87 counts on Windows", .machines = on_wine, .tail = "", .env = {"no87=x"}},
+        {.out = "x\r\n" + kUsage});
     add({.name = "DOS 2.00 is refused",
          .machines = on_both,
          .tail = "",

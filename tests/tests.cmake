@@ -6,7 +6,8 @@
 # shared tables on them. Built once, linked into every test program that runs cases.
 set(VORDAXIL_TEST_HARNESS_SOURCES
     ${CMAKE_SOURCE_DIR}/tests/sim_harness.cpp
-    ${CMAKE_SOURCE_DIR}/tests/both_machines.cpp
+    ${CMAKE_SOURCE_DIR}/tests/run_in_tool.cpp
+    ${CMAKE_SOURCE_DIR}/tests/every_machine.cpp
     ${CMAKE_SOURCE_DIR}/tests/win32/wine_machine.cpp)
 add_library(vordaxil_test_harness STATIC ${VORDAXIL_TEST_HARNESS_SOURCES})
 target_include_directories(vordaxil_test_harness PUBLIC ${CMAKE_SOURCE_DIR})

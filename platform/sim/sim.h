@@ -5,7 +5,8 @@
 // arena with the tool's environment block and its program block; the tool's PSP, code segment
 // and data segment; standard handles on the console; drive C: empty. A test then changes what
 // it needs (members below, or the helpers that also lay bytes into memory) and runs the tool
-// with sim::run_tool() or sim::run_in_tool(). Everything stays readable after the run.
+// with sim::run_tool() (or sim::run_body(), which the test harness's sim::run_in_tool() uses).
+// Everything stays readable after the run.
 //
 // The machine answers as a real DOS does. Where DOSBox answers differently, a flag in
 // DosboxQuirks selects its answer instead.
@@ -193,7 +194,7 @@ enum class End : uint8_t {
     none,             // still running, or never started
     terminated,       // 4Ch
     dos1_terminated,  // interrupt 20h
-    returned,         // the body of run_in_tool / run_body returned without terminating
+    returned,         // the body given to run_body returned without terminating
     hang,             // the bound on platform calls was reached
     failure,          // the sim refused to go on (e.g. a key read on an empty keyboard)
 };
@@ -345,10 +346,6 @@ RunResult run_body(const std::function<void()>& body);
 
 // Runs the tool from its entry, tool::tool_entry().
 RunResult run_tool();
-
-// Runs the tool's start-up, then body, then the normal end with exit code 0: services can be
-// called directly in between.
-RunResult run_in_tool(const std::function<void()>& body);
 
 // Ends the current run from inside a platform call: End::failure with the reason.
 // A literal: nothing built for it would be freed, as the run is left by a long jump.

@@ -98,7 +98,7 @@ void put_word(std::string& record, uint16_t word) {
     record += static_cast<char>(word >> 8);
 }
 
-// C:\CHILD.COM, as tools/dosbox/child.S does it: appends to C:\CHILD.LOG the command tail from
+// C:\CHILD.COM, as tests/dosbox/child.S does it: appends to C:\CHILD.LOG the command tail from
 // its count byte through its first CR (within the PSP), C:\VORDAX.OUT, the largest free block
 // and the exit code it ends with: the number after the first "/E", modulo 256.
 uint8_t child_com(ChildContext& child) {

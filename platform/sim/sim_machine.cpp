@@ -7,8 +7,6 @@
 #include "platform/hosted/step_address.h"
 #include "platform/sim/sim.h"
 #include "platform/sim/sim_internal.h"
-#include "services/startup/startup.h"
-#include "services/startup/termination.h"
 
 namespace sim {
 
@@ -171,14 +169,6 @@ RunResult run_body(const std::function<void()>& body) {
 
 RunResult run_tool() {
     return run_body([] { tool::tool_entry(); });
-}
-
-RunResult run_in_tool(const std::function<void()>& body) {
-    return run_body([&body] {
-        startup_take_over();
-        body();
-        end_program(0);
-    });
 }
 
 // --- reset -------------------------------------------------------------------------------------

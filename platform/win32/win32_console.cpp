@@ -14,6 +14,7 @@
 #include <string.h>
 
 #include "platform/machine.h"
+#include "platform/pc_memory.h"
 #include "platform/win32/win32_internal.h"
 
 namespace {
@@ -71,16 +72,16 @@ void fill_cells(uint8_t row, uint8_t column, uint8_t character, uint8_t attribut
 
 // The BIOS data area's view of the screen: mode, columns, page size, rows less one.
 void update_bios_data_area(const Window& w) {
-    uint8_t* bda = win32::linear({0, win32::kBiosDataSegment});
-    bda[0x49] = kTextMode;
-    bda[0x4A] = w.columns;
-    bda[0x4B] = 0;
+    namespace pc = machine::pc_memory;
+    const hosted::RealModeMemory memory = win32::real_mode();
+    const uint16_t bda = win32::kBiosDataSegment;
+    memory.byte({pc::bios_video_mode, bda}) = kTextMode;
+    memory.set_word({pc::bios_columns, bda}, w.columns);
     uint16_t page = static_cast<uint16_t>(w.rows == 25 ? (w.columns == 40 ? 0x0800 : 0x1000)
                                                        : ((w.columns * w.rows * 2 + 0xFF) & ~0xFF));
-    bda[0x4C] = static_cast<uint8_t>(page);
-    bda[0x4D] = static_cast<uint8_t>(page >> 8);
-    bda[0x62] = 0;
-    bda[0x84] = static_cast<uint8_t>(w.rows - 1);
+    memory.set_word({pc::bios_page_size, bda}, page);
+    memory.byte({pc::bios_active_page, bda}) = 0;
+    memory.byte({pc::bios_rows_less_one, bda}) = static_cast<uint8_t>(w.rows - 1);
 }
 
 }  // namespace

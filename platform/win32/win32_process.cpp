@@ -71,22 +71,18 @@ namespace win32 {
 // tail, which stays empty.
 void build_psp() { hosted::build_psp(real_mode(), kPspSegment, kMemoryTop, kEnvironmentSegment); }
 
-// The environment block as DOS lays it: the strings, an empty one, the count 1 and the
-// program's name. Windows' own "=C:" strings (per-drive folders) stay out: DOS has no such
-// strings. Names are upper-cased: Windows keeps "ComSpec" and "Path" in mixed case but finds
-// them in any case, DOS finds a name only in the case it was set in, and DOS's SET upper-cases.
+// The environment block as DOS lays it: Windows' strings as Windows gives them (in the OEM code
+// page), an empty one, the count 1 and the program's name. How a name is found in them is the
+// tool's rule (services/startup/system_rules.h).
 void build_environment() {
     uint8_t* block = linear({0, kEnvironmentSegment});
     uint32_t at = 0;
     const uint32_t room = kEnvironmentLimit - 128;  // keeps the program's name within the limit
     wchar_t* strings = GetEnvironmentStringsW();
     for (const wchar_t* s = strings; s && *s; s += wcslen(s) + 1) {
-        if (*s == L'=') continue;
         char bytes[4096];
         int n = wide_to_oem(s, static_cast<int>(wcslen(s)), bytes, sizeof bytes);
         if (n <= 0 || at + n + 1 > room) continue;
-        for (int i = 0; i < n && bytes[i] != '='; ++i)
-            if (bytes[i] >= 'a' && bytes[i] <= 'z') bytes[i] = static_cast<char>(bytes[i] - 'a' + 'A');
         at = hosted::environment_add(block, at, bytes, static_cast<uint32_t>(n));
     }
     if (strings) FreeEnvironmentStringsW(strings);

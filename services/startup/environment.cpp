@@ -2,6 +2,18 @@
 
 #include "platform/machine.h"
 #include "services/startup/program_state.h"
+#include "services/startup/system_rules.h"
+#include "services/strings/bytes.h"
+
+namespace {
+
+// A byte of a string's name as it is compared with the name looked for (given in upper case).
+[[gnu::always_inline]] inline uint8_t name_byte(uint8_t byte) {
+    if constexpr (kRules.environment_any_case) return upper_byte(byte);
+    return byte;
+}
+
+}  // namespace
 
 machine::FarPtr environment_find(const char* name, uint16_t name_length) {
     const uint16_t segment = program.environment_segment;
@@ -10,7 +22,7 @@ machine::FarPtr environment_find(const char* name, uint16_t name_length) {
     while (at < kEnvironmentLimit && machine::peek8({at, segment}) != 0) {
         uint16_t i = 0;
         while (i < name_length &&
-               machine::peek8({static_cast<uint16_t>(at + i), segment}) == static_cast<uint8_t>(name[i]))
+               name_byte(machine::peek8({static_cast<uint16_t>(at + i), segment})) == static_cast<uint8_t>(name[i]))
             ++i;
         if (i == name_length) return {static_cast<uint16_t>(at + i), segment};
         // Past the string's NUL; with none before the limit, past the limit.

@@ -9,5 +9,6 @@
 constexpr uint16_t kEnvironmentLimit = 0x8000;
 
 // Returns the far address of the first byte after `name` in the first string that begins with
-// `name` (exactly, case-sensitively), or a null FarPtr (segment 0) when there is none.
+// `name` (exactly, case-sensitively; on Windows in any case, `name` given in upper case), or a
+// null FarPtr (segment 0) when there is none.
 machine::FarPtr environment_find(const char* name, uint16_t name_length);

@@ -3,7 +3,6 @@
 
 #include "platform/machine.h"
 #include "platform/tool_state.h"
-#include "runner/runner.h"
 #include "services/console/console.h"
 #include "services/errors/message_catalogue.h"
 #include "services/errors/raise_error.h"
@@ -96,12 +95,3 @@ void startup_take_over() {
     string_area_setup(area_begin, area_end);
     channels_setup();
 }
-
-namespace tool {
-
-void tool_entry() {
-    startup_take_over();
-    runner_entry();
-}
-
-}  // namespace tool

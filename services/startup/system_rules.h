@@ -18,7 +18,11 @@
 // Windows itself refuses a command line beyond its own limit; an exit code has 32 bits. No COMSPEC check comes
 // before the launch there: Windows' loader never runs a file that is no Windows program as code
 // (it refuses a text, as a failed start), and Windows has no critical-error prompt to meet during
-// the load. Windows programs answer "-?", "/H", "-H" and "--HELP" too.
+// the load. Windows programs answer "-?", "/H", "-H" and "--HELP" too. Windows finds a variable's
+// name in any case (it keeps "ComSpec" and "Path" in mixed case), where DOS finds a name only in
+// the case it was set in (DOS's SET upper-cases); the environment block holds Windows' strings as
+// Windows gives them, its own "=C:" strings (per-drive folders) too: their name is empty, so no
+// name the tool looks for matches them.
 #pragma once
 
 #include <stdint.h>
@@ -41,16 +45,17 @@ struct SystemRules {
     bool header_values_as_written;  // the interpreter command and options not upper-cased
     uint16_t command_text_limit;    // characters
     bool comspec_checked;           // COMSPEC's extension and a probe open before the give-back
+    bool environment_any_case;      // a variable's name found in any case
     const char* const* help_spellings;
     uint8_t help_spelling_count;
 };
 
 inline constexpr SystemRules kSystemRuleSets[] = {
-    /* dos */ {true, 129, false, false, false, false, false, 124, true, kDosHelpSpellings,
+    /* dos */ {true, 129, false, false, false, false, false, 124, true, false, kDosHelpSpellings,
                sizeof kDosHelpSpellings / sizeof *kDosHelpSpellings},
     // A Windows path of up to 260 UTF-16 units takes at most three UTF-8 bytes for each.
     /* windows */
-    {false, 1023, true, true, true, true, true, kMaxStringLength, false, kWindowsHelpSpellings,
+    {false, 1023, true, true, true, true, true, kMaxStringLength, false, true, kWindowsHelpSpellings,
      sizeof kWindowsHelpSpellings / sizeof *kWindowsHelpSpellings},
 };
 

@@ -10,12 +10,6 @@
 
 namespace cases {
 
-std::string crlf_lines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    return text;
-}
-
 namespace fs = std::filesystem;
 
 std::optional<std::string> read_bytes(const fs::path& path) {

@@ -9,9 +9,6 @@
 
 namespace cases {
 
-// The lines, each closed by CR LF: a batch file's bytes.
-std::string crlf_lines(const std::vector<std::string>& lines);
-
 std::optional<std::string> read_bytes(const std::filesystem::path& path);
 bool write_bytes(const std::filesystem::path& path, const std::string& bytes);
 

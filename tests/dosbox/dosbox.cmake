@@ -1,7 +1,7 @@
 # The DOSBox harness: RUNCASE.COM and CHILD.COM (GNU as, flat .COM images), the host side that
 # runs a table of cases in one DOSBox start, its smoke test, and the soak (tools/soak.sh).
 
-get_filename_component(VORDAXIL_DOSBOX_TOOLS ${CMAKE_CURRENT_LIST_DIR}/../../tools/dosbox ABSOLUTE)
+get_filename_component(VORDAXIL_DOSBOX_DIR ${CMAKE_CURRENT_LIST_DIR} ABSOLUTE)
 find_program(VORDAXIL_GNU_AS NAMES as DOC "GNU as for the DOSBox helper programs")
 find_program(VORDAXIL_GNU_LD NAMES ld DOC "GNU ld for the DOSBox helper programs")
 
@@ -14,9 +14,9 @@ foreach(program IN ITEMS runcase child)
     add_custom_command(
         OUTPUT ${image}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${VORDAXIL_DOSBOX_OUT}
-        COMMAND ${VORDAXIL_GNU_AS} --32 -o ${object} ${VORDAXIL_DOSBOX_TOOLS}/${program}.S
-        COMMAND ${VORDAXIL_GNU_LD} -m elf_i386 -T ${VORDAXIL_DOSBOX_TOOLS}/com.ld -o ${image} ${object}
-        DEPENDS ${VORDAXIL_DOSBOX_TOOLS}/${program}.S ${VORDAXIL_DOSBOX_TOOLS}/com.ld
+        COMMAND ${VORDAXIL_GNU_AS} --32 -o ${object} ${VORDAXIL_DOSBOX_DIR}/${program}.S
+        COMMAND ${VORDAXIL_GNU_LD} -m elf_i386 -T ${VORDAXIL_DOSBOX_DIR}/com.ld -o ${image} ${object}
+        DEPENDS ${VORDAXIL_DOSBOX_DIR}/${program}.S ${VORDAXIL_DOSBOX_DIR}/com.ld
         COMMENT "DOS: ${name}.COM"
         VERBATIM)
     list(APPEND VORDAXIL_DOSBOX_PROGRAMS ${image})

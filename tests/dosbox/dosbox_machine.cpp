@@ -56,7 +56,7 @@ namespace {
 // The two programs every case folder gets besides its own files.
 const char* const kToolCopies[] = {"VORDAXIL.EXE", "CHILD.COM"};
 
-// CASEn.RES as RUNCASE writes it (tools/dosbox/runcase.S, `result`).
+// CASEn.RES as RUNCASE writes it (tests/dosbox/runcase.S, `result`).
 constexpr size_t kResultSize = 4100;
 constexpr size_t kVectorsBefore = 28, kVectorsAfter = 64, kScreen = 100;
 

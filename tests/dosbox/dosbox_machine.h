@@ -6,7 +6,7 @@
 //   the case's files and folders, VORDAXIL.EXE and CHILD.COM, and nothing of the harness, so the
 //   case sees exactly what it laid (C:\VORDAX.OUT, C:\CHILD.LOG of one case never meet another);
 // - drive D: holds the batch file, RUNCASE.COM and each case's CASEn.IN, .RES, .OUT, .KEY;
-// - RUNCASE.COM (tools/dosbox/runcase.S) sets up the screen, the break state and the environment,
+// - RUNCASE.COM (tests/dosbox/runcase.S) sets up the screen, the break state and the environment,
 //   starts C:\VORDAXIL.EXE, feeds keys to its key wait and records vectors, screen and cursor.
 //
 // What the machine looks like to the tool: DOS 5.00 unless the case names another version; the
@@ -57,11 +57,11 @@ bool dosbox_available(std::string* why, const DosboxOptions& options = DosboxOpt
 // Outcome::machine_error set; the others have it empty.
 std::vector<cases::Outcome> run_on_dosbox(const std::vector<cases::Case>& table, const DosboxOptions& options);
 
-// D:\CASEn.IN, what RUNCASE.COM sets up for case n (format in tools/dosbox/runcase.S). The
+// D:\CASEn.IN, what RUNCASE.COM sets up for case n (format in tests/dosbox/runcase.S). The
 // harness always sets up the screen; set_up_screen false leaves it as it is.
 std::string runcase_input(const Case& c, bool set_up_screen = true);
 
-// D:\CASEn.RES, what RUNCASE.COM recorded around one run (tools/dosbox/runcase.S, `result`).
+// D:\CASEn.RES, what RUNCASE.COM recorded around one run (tests/dosbox/runcase.S, `result`).
 struct RuncaseRecord {
     bool exec_failed = false;  // DOS refused to start the tool (exec_error)
     bool ended_dos1 = false;   // the run ended through DOS 1's terminate
@@ -80,7 +80,7 @@ struct RuncaseRecord {
 // The record in a CASEn.RES's bytes; none when they are not one whole record.
 std::optional<RuncaseRecord> read_runcase_record(const std::string& bytes);
 
-// One record of C:\CHILD.LOG, as CHILD.COM (tools/dosbox/child.S) appends it.
+// One record of C:\CHILD.LOG, as CHILD.COM (tests/dosbox/child.S) appends it.
 struct ChildRecord {
     std::string tail;                   // count byte, the bytes, the closing CR
     std::optional<std::string> script;  // C:\VORDAX.OUT as the child found it; none: no file

@@ -1,5 +1,5 @@
 // CHILD.EXE: the stand-in interpreter (or COMSPEC) of the launch tests under Wine, the Windows
-// twin of tools/dosbox/child.S. It appends one record to C:\CHILD.LOG in the same format and
+// twin of tests/dosbox/child.S. It appends one record to C:\CHILD.LOG in the same format and
 // ends with the exit code named in its command tail: the decimal number after the first "/E"
 // (or "/e"), modulo 256; 0 when there is none.
 //

@@ -1,9 +1,9 @@
-// The text channels and file names as the whole tool shows them, on both machines: scripts that
+// The text channels and file names as the whole tool shows them, on every machine: scripts that
 // span several buffers, and relative names resolved against the current folder. The line rules
 // and the names that fail are in script_bytes_tests.cpp and open_errors_tests.cpp.
 #include <gtest/gtest.h>
 
-#include "tests/both_machines.h"
+#include "tests/every_machine.h"
 
 namespace cases {
 namespace {
@@ -75,10 +75,10 @@ std::vector<Row> name_rows() {
     return rows;
 }
 
-class FilesBothMachines : public OnEveryMachine {};
-TEST_P(FilesBothMachines, Lines) { check_rows_on(GetParam(), line_rows()); }
-TEST_P(FilesBothMachines, Names) { check_rows_on(GetParam(), name_rows()); }
-INSTANTIATE_ON_EVERY_MACHINE(FilesBothMachines);
+class FilesEveryMachine : public OnEveryMachine {};
+TEST_P(FilesEveryMachine, Lines) { check_rows_on(GetParam(), line_rows()); }
+TEST_P(FilesEveryMachine, Names) { check_rows_on(GetParam(), name_rows()); }
+INSTANTIATE_ON_EVERY_MACHINE(FilesEveryMachine);
 
 }  // namespace
 }  // namespace cases

@@ -100,6 +100,4 @@ std::string help_screen_bytes(bool windows = false);
 // A full fatal error report as standard output shows it, "????:????" for its step address.
 std::string report_bytes(const std::string& text);
 
-// A batch file's text from lines, each ended by CR LF.
-
 }  // namespace cases

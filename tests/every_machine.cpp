@@ -1,4 +1,4 @@
-#include "tests/both_machines.h"
+#include "tests/every_machine.h"
 
 #include <gtest/gtest.h>
 

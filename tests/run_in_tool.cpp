@@ -1,0 +1,16 @@
+#include "tests/run_in_tool.h"
+
+#include "services/startup/startup.h"
+#include "services/startup/termination.h"
+
+namespace sim {
+
+RunResult run_in_tool(const std::function<void()>& body) {
+    return run_body([&body] {
+        startup_take_over();
+        body();
+        end_program(0);
+    });
+}
+
+}  // namespace sim
