@@ -261,7 +261,7 @@ TEST(ErrorReport, CatalogueBytesAreInTheDosProgram) {
     std::ifstream exe(cases::default_exe_path(), std::ios::binary);
     if (!exe) GTEST_SKIP() << "no VORDAXIL.EXE at " << cases::default_exe_path();
     std::string bytes((std::istreambuf_iterator<char>(exe)), std::istreambuf_iterator<char>());
-    std::string catalogue(kMessageCatalogue.bytes, sizeof(kMessageCatalogue.bytes));
+    std::string catalogue(errors::kMessageCatalogue.bytes, sizeof(errors::kMessageCatalogue.bytes));
     EXPECT_EQ(catalogue.substr(0, 8), "<<FMSG>>");
     EXPECT_EQ(catalogue.substr(catalogue.size() - 2), "\xFF\xFF");
     EXPECT_NE(bytes.find(catalogue), std::string::npos);

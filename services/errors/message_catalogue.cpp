@@ -4,6 +4,8 @@
 #include "services/errors/raise_error.h"
 #include "services/strings/bytes.h"
 
+namespace errors {
+
 namespace {
 
 constexpr bool entries_ascend() {
@@ -124,18 +126,6 @@ AFTER_CHILD_STATE const char* entries;
 
 }  // namespace
 
-void message_catalogue_setup() { entries = kMessageCatalogue.bytes + kCatalogueMarkerLength; }
-
-void message_catalogue_before_child() {
-    char* to = kept_entries;
-    for (uint8_t k = 0; k < kKeptRuns.count; ++k) {
-        bytes_copy(to, kMessageCatalogue.bytes + kKeptRuns.run[k].offset, kKeptRuns.run[k].size);
-        to += kKeptRuns.run[k].size;
-    }
-    to[0] = to[1] = static_cast<char>(0xFF);
-    entries = kept_entries;
-}
-
 AFTER_CHILD const char* message_text(uint16_t number) {
     const char* at = entries;
     if (at == nullptr) return nullptr;
@@ -147,4 +137,19 @@ AFTER_CHILD const char* message_text(uint16_t number) {
         while (*at) ++at;
         ++at;
     }
+}
+
+}  // namespace errors
+
+void message_catalogue_setup() { errors::entries = errors::kMessageCatalogue.bytes + errors::kCatalogueMarkerLength; }
+
+void message_catalogue_before_child() {
+    using namespace errors;
+    char* to = kept_entries;
+    for (uint8_t k = 0; k < kKeptRuns.count; ++k) {
+        bytes_copy(to, kMessageCatalogue.bytes + kKeptRuns.run[k].offset, kKeptRuns.run[k].size);
+        to += kKeptRuns.run[k].size;
+    }
+    to[0] = to[1] = static_cast<char>(0xFF);
+    entries = kept_entries;
 }

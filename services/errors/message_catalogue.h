@@ -22,6 +22,9 @@ MESSAGE_LIST(MESSAGE_NUMBER_OF_RUN_TIME, MESSAGE_NUMBER_OF_ERROR, MESSAGE_NUMBER
 #undef MESSAGE_NUMBER_OF_TEXT
 }  // namespace message
 
+// The catalogue's making and reading, within the errors area (the tests read its bytes too).
+namespace errors {
+
 // Every entry of the catalogue, in its order.
 struct MessageEntry {
     uint16_t number;
@@ -61,6 +64,8 @@ extern const MessageCatalogue kMessageCatalogue;
 // The text of a message number, scanning from the first entry; null when the table has none
 // (or before message_catalogue_setup()).
 const char* message_text(uint16_t number);
+
+}  // namespace errors
 
 // Start-up: the reports read the catalogue.
 void message_catalogue_setup();

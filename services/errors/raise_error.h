@@ -30,8 +30,5 @@ public:
     StepScope& operator=(const StepScope&) = delete;
 };
 
-// True while a service entry is running (the overflow trap tells its two errors apart by it).
-bool inside_step();
-
 #define NOTE_STEP() StepScope step_scope_(__builtin_return_address(0))
 #define SERVICE_ENTRY __attribute__((noinline))
