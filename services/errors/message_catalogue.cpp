@@ -15,6 +15,8 @@ constexpr bool entries_ascend() {
 }
 static_assert(entries_ascend(), "the catalogue lists its messages in ascending number, each once");
 
+// The catalogue's bytes, in the format message_catalogue.h gives, made when the program is built:
+// the same bytes as a literal table, with every number beside its text in message_list.h.
 constexpr MessageCatalogue catalogue() {
     MessageCatalogue made{};
     uint16_t at = 0;
