@@ -44,11 +44,12 @@ TEST(ErrorReport, FullFormOfEveryNumberTheToolRaises) {
         {52, "Bad file name or number", 52}, {53, "File not found", 53},
         {54, "Bad file mode", 54},        {55, "File already open", 55},
         {57, "Device I/O error", 57},     {61, "Disk full", 61},
-        {62, "Input past end of file", 62}, {64, "Bad file name", 64},
-        {67, "Too many files", 67},       {68, "Device unavailable", 68},
-        {70, "Permission denied", 70},    {71, "Disk not ready", 71},
-        {72, "Disk-media error", 72},     {75, "Path/File access error", 75},
-        {76, "Path not found", 76},
+        {64, "Bad file name", 64},        {67, "Too many files", 67},
+        {68, "Device unavailable", 68},   {70, "Permission denied", 70},
+        {71, "Disk not ready", 71},       {72, "Disk-media error", 72},
+        {75, "Path/File access error", 75}, {76, "Path not found", 76},
+        // A text kept in the catalogue though no step raises its number.
+        {62, "Input past end of file", 62},
         // Numbers without a text of their own.
         {1, "Unprintable error", 1},      {60, "Unprintable error", 60},
         {255, "Unprintable error", 255},
@@ -260,7 +261,7 @@ TEST(ErrorReport, CatalogueBytesAreInTheDosProgram) {
     std::ifstream exe(cases::default_exe_path(), std::ios::binary);
     if (!exe) GTEST_SKIP() << "no VORDAXIL.EXE at " << cases::default_exe_path();
     std::string bytes((std::istreambuf_iterator<char>(exe)), std::istreambuf_iterator<char>());
-    std::string catalogue(kMessageCatalogue, kMessageCatalogueSize - 1);  // less the literal's own NUL
+    std::string catalogue(errors::kMessageCatalogue.bytes, sizeof(errors::kMessageCatalogue.bytes));
     EXPECT_EQ(catalogue.substr(0, 8), "<<FMSG>>");
     EXPECT_EQ(catalogue.substr(catalogue.size() - 2), "\xFF\xFF");
     EXPECT_NE(bytes.find(catalogue), std::string::npos);

@@ -23,14 +23,15 @@ AFTER_CHILD uint8_t cursor_column0() {
     return static_cast<uint8_t>(column - 1);
 }
 
-}  // namespace
-
+// The BIOS's record of the cursor, at the print position.
 void set_bios_cursor_record() {
     machine::FarPtr record = {static_cast<uint16_t>(machine::pc_memory::bios_cursor_records + 2 * screen.page),
                               machine::pc_memory::bios_data_segment};
     machine::poke16(record, static_cast<uint16_t>((screen.row - 1) << 8 | cursor_column0()));
     screen.bios_cursor = kCursorUnknown;  // the record moved, the display controller did not
 }
+
+}  // namespace
 
 AFTER_CHILD void place_cursor() {
     uint16_t at = static_cast<uint16_t>((screen.row - 1) << 8 | cursor_column0());

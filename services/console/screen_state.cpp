@@ -41,8 +41,7 @@ uint16_t page_size() {
     return machine::peek16(kBiosPageSize);
 }
 
-}  // namespace
-
+// The geometry from 0Fh's and 1130h's answers.
 void take_geometry(machine::VideoState video, uint8_t rows_less_one) {
     screen.mode = static_cast<uint8_t>(video.mode & 0x7F);
     screen.page = video.page;
@@ -68,6 +67,8 @@ void take_print_position(uint8_t row0, uint8_t column0) {
     screen.row = screen.first_use_scroll_pending ? static_cast<uint16_t>(screen.screen_rows - 1) : row;
     screen.column = column > screen.line_width ? static_cast<uint16_t>(screen.line_width + 1) : column;
 }
+
+}  // namespace
 
 uint16_t normal_shape() {
     return screen.mode == kMonoMode && screen.screen_rows == kDefaultRows ? kNormalShapeMono25 : kNormalShape;

@@ -62,8 +62,6 @@ struct ScreenState {
 extern ScreenState screen;
 
 // screen_state.cpp
-void take_geometry(machine::VideoState video, uint8_t rows_less_one);  // 0Fh's and 1130h's answers
-void take_print_position(uint8_t row0, uint8_t column0);
 uint16_t normal_shape();
 void begin_screen_use();  // the first operation on the screen; after that, a hiding still due
 // The same without the cursor's hiding and placing, for a caller that places the cursor and
@@ -78,7 +76,6 @@ void line_end();  // on the screen route
 // Stores the bytes with the text attribute from the print position on, along one row, and sets
 // the BIOS's record of the cursor to the column after them. The bytes must fit on the row.
 void store_cells(const uint8_t* bytes, uint16_t count);
-void set_bios_cursor_record();
 void place_cursor();                                 // BIOS 02h at the print position, unless the cursor is there
 void set_cursor_shape(uint16_t shape);               // BIOS 01h, unless the cursor has that shape
 void note_bios_cursor(machine::CursorState cursor);  // as 03h reported it

@@ -25,7 +25,7 @@ AFTER_CHILD void put_line_end() {
 }
 
 AFTER_CHILD void put_message(uint16_t number) {
-    const char* text = message_text(number);
+    const char* text = errors::message_text(number);
     if (text) put_text(text);
 }
 
@@ -38,10 +38,12 @@ AFTER_CHILD void put_hex_word(uint16_t value) {
 // to "Unprintable error" when the catalogue has no text for it.
 uint16_t message_number_of(uint16_t error_number) {
     uint16_t number = error_number <= 255 ? static_cast<uint16_t>(message::run_time_base + error_number) : error_number;
-    return message_text(number) ? number : message::unprintable_error;
+    return errors::message_text(number) ? number : message::unprintable_error;
 }
 
 }  // namespace
+
+namespace errors {
 
 AFTER_CHILD void write_full_report(uint16_t number, machine::FarPtr step_address) {
     console_note_report();
@@ -63,6 +65,8 @@ AFTER_CHILD void write_short_report(uint16_t number) {
     put_message(number);
     put_line_end();
 }
+
+}  // namespace errors
 
 AFTER_CHILD void key_wait() {
     put_line_end();

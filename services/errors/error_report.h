@@ -6,9 +6,14 @@
 
 #include "platform/machine.h"
 
+namespace errors {
+
 // CR LF, the text, " in ", "module ", the module name, " at address ", SSSS:OOOO, CR LF.
 void write_full_report(uint16_t number, machine::FarPtr step_address);
 // CR LF, the text, CR LF.
 void write_short_report(uint16_t number);
+
+}  // namespace errors
+
 // CR LF, "Hit any key to return to system", a busy wait, one key read, CR LF.
 void key_wait();

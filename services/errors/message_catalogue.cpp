@@ -4,94 +4,39 @@
 #include "services/errors/raise_error.h"
 #include "services/strings/bytes.h"
 
-// One entry: the number's two bytes, low first, then the text and its closing 00h. The pieces
-// are separate literals so that no hex escape runs on into the text.
-#define ENTRY(low, high, text) low high text "\0"
-
-// clang-format off
-extern constexpr char kMessageCatalogue[] =
-    "<<FMSG>>"
-    // Run-time errors, 1000h + n. Those the tool raises come first in the list of numbers the
-    // users see; the others exist for completeness and are never raised.
-    ENTRY("\x02", "\x10", "Syntax error")
-    ENTRY("\x03", "\x10", "Return without a call")
-    ENTRY("\x04", "\x10", "Out of data")
-    ENTRY("\x05", "\x10", "Illegal function call")
-    ENTRY("\x06", "\x10", "Overflow")
-    ENTRY("\x07", "\x10", "Out of memory")
-    ENTRY("\x09", "\x10", "Subscript out of range")
-    ENTRY("\x0A", "\x10", "Duplicate definition")
-    ENTRY("\x0B", "\x10", "Division by zero")
-    ENTRY("\x0D", "\x10", "Type mismatch")
-    ENTRY("\x0E", "\x10", "Out of string space")
-    ENTRY("\x0F", "\x10", "String too long")
-    ENTRY("\x10", "\x10", "String formula too complex")
-    ENTRY("\x11", "\x10", "Cannot continue")
-    ENTRY("\x12", "\x10", "Function not defined")
-    ENTRY("\x13", "\x10", "No resume")
-    ENTRY("\x14", "\x10", "Resume without error")
-    ENTRY("\x18", "\x10", "Device timeout")
-    ENTRY("\x19", "\x10", "Device fault")
-    ENTRY("\x1B", "\x10", "Out of paper")
-    ENTRY("\x32", "\x10", "Field overflow")
-    ENTRY("\x33", "\x10", "Internal error")
-    ENTRY("\x34", "\x10", "Bad file name or number")
-    ENTRY("\x35", "\x10", "File not found")
-    ENTRY("\x36", "\x10", "Bad file mode")
-    ENTRY("\x37", "\x10", "File already open")
-    ENTRY("\x39", "\x10", "Device I/O error")
-    ENTRY("\x3A", "\x10", "File already exists")
-    ENTRY("\x3B", "\x10", "Bad record length")
-    ENTRY("\x3D", "\x10", "Disk full")
-    ENTRY("\x3E", "\x10", "Input past end of file")
-    ENTRY("\x3F", "\x10", "Bad record number")
-    ENTRY("\x40", "\x10", "Bad file name")
-    ENTRY("\x43", "\x10", "Too many files")
-    ENTRY("\x44", "\x10", "Device unavailable")
-    ENTRY("\x45", "\x10", "Communication buffer overflow")
-    ENTRY("\x46", "\x10", "Permission denied")
-    ENTRY("\x47", "\x10", "Disk not ready")
-    ENTRY("\x48", "\x10", "Disk-media error")
-    ENTRY("\x49", "\x10", "Feature unavailable")
-    ENTRY("\x4A", "\x10", "Rename across disks")
-    ENTRY("\x4B", "\x10", "Path/File access error")
-    ENTRY("\x4C", "\x10", "Path not found")
-    ENTRY("\xFF", "\x10", "Unprintable error")
-    // Texts of the report itself.
-    ENTRY("\x07", "\x80", "Hit any key to return to system")
-    ENTRY("\x08", "\x80", " in ")
-    ENTRY("\x0B", "\x80", "module ")
-    ENTRY("\x0C", "\x80", " at address ")
-    // Internal errors.
-    ENTRY("\x00", "\x90", "String space corrupt")
-    ENTRY("\x05", "\x90", "Not enough stack space")
-    ENTRY("\x07", "\x90", "Channel table corrupt")
-    // Start-up errors.
-    ENTRY("\x00", "\x98", "Requires DOS 2.10 or later")
-    ENTRY("\x01", "\x98", "Stack does not fit in memory")
-    ENTRY("\x02", "\x98", "Out of memory")
-    ENTRY("\x03", "\x98", "DOS memory-arena error")
-    ENTRY("\x04", "\x98", "Far heap corrupt")
-    // System faults, 9A00h + (nnnn - 6000) for fault Rnnnn, and their heading. The tool makes no
-    // system fault report; the texts are kept with the rest.
-    ENTRY("\x00", "\x9A", "R6000 - stack overflow")
-    ENTRY("\x01", "\x9A", "R6001 - null pointer assignment")
-    ENTRY("\x02", "\x9A", "R6002 - floating-point support not loaded")
-    ENTRY("\x03", "\x9A", "R6003 - integer divide by 0")
-    ENTRY("\x05", "\x9A", "R6005 - not enough memory on exec")
-    ENTRY("\x08", "\x9A", "R6008 - not enough space for arguments")
-    ENTRY("\x09", "\x9A", "R6009 - not enough space for environment")
-    ENTRY("\x0C", "\x9A", "R6012 - illegal near pointer use")
-    ENTRY("\x10", "\x9A", "R6016 - not enough space for thread data")
-    ENTRY("\xFF", "\x9A", "system fault ")
-    "\xFF\xFF";
-// clang-format on
-
-extern const uint16_t kMessageCatalogueSize = sizeof(kMessageCatalogue);
+namespace errors {
 
 namespace {
 
-constexpr uint16_t kMarkerLength = 8;
+constexpr bool entries_ascend() {
+    for (uint16_t k = 1; k < kMessageCount; ++k)
+        if (kMessageEntries[k].number <= kMessageEntries[k - 1].number) return false;
+    return true;
+}
+static_assert(entries_ascend(), "the catalogue lists its messages in ascending number, each once");
+
+// The catalogue's bytes, in the format message_catalogue.h gives, made when the program is built:
+// the same bytes as a literal table, with every number beside its text in message_list.h.
+constexpr MessageCatalogue catalogue() {
+    MessageCatalogue made{};
+    uint16_t at = 0;
+    for (const char* marker = "<<FMSG>>"; *marker; ++marker) made.bytes[at++] = *marker;
+    for (const MessageEntry& entry : kMessageEntries) {
+        made.bytes[at++] = static_cast<char>(entry.number & 0xFF);
+        made.bytes[at++] = static_cast<char>(entry.number >> 8);
+        for (const char* text = entry.text; *text; ++text) made.bytes[at++] = *text;
+        made.bytes[at++] = 0;
+    }
+    made.bytes[at++] = static_cast<char>(0xFF);
+    made.bytes[at++] = static_cast<char>(0xFF);
+    return made;
+}
+
+}  // namespace
+
+extern constexpr MessageCatalogue kMessageCatalogue = catalogue();
+
+namespace {
 
 // The messages a report after a child can print: the errors raised from the take-back after it
 // on to the end, the traps', the critical errors' and the closing channels' (none is open by
@@ -129,14 +74,14 @@ constexpr uint16_t kAfterChildMessages[] = {
 constexpr uint8_t kAfterChildCount = sizeof(kAfterChildMessages) / sizeof(kAfterChildMessages[0]);
 
 constexpr uint16_t number_at(uint16_t at) {
-    return static_cast<uint16_t>(static_cast<uint8_t>(kMessageCatalogue[at]) |
-                                 static_cast<uint8_t>(kMessageCatalogue[at + 1]) << 8);
+    return static_cast<uint16_t>(static_cast<uint8_t>(kMessageCatalogue.bytes[at]) |
+                                 static_cast<uint8_t>(kMessageCatalogue.bytes[at + 1]) << 8);
 }
 
 // The bytes of the entry at `at` (number, text, 00h).
 constexpr uint16_t size_at(uint16_t at) {
     uint16_t size = 3;
-    while (kMessageCatalogue[at + size - 1] != 0) ++size;
+    while (kMessageCatalogue.bytes[at + size - 1] != 0) ++size;
     return size;
 }
 
@@ -156,7 +101,7 @@ struct Runs {
 constexpr Runs kept_runs() {
     Runs runs{};
     bool in_run = false;
-    for (uint16_t at = kMarkerLength; number_at(at) != message::end_of_table;
+    for (uint16_t at = kCatalogueMarkerLength; number_at(at) != message::end_of_table;
          at = static_cast<uint16_t>(at + size_at(at))) {
         bool kept = runs.found < kAfterChildCount && number_at(at) == kAfterChildMessages[runs.found];
         if (kept) {
@@ -183,18 +128,6 @@ AFTER_CHILD_STATE const char* entries;
 
 }  // namespace
 
-void message_catalogue_setup() { entries = kMessageCatalogue + kMarkerLength; }
-
-void message_catalogue_before_child() {
-    char* to = kept_entries;
-    for (uint8_t k = 0; k < kKeptRuns.count; ++k) {
-        bytes_copy(to, kMessageCatalogue + kKeptRuns.run[k].offset, kKeptRuns.run[k].size);
-        to += kKeptRuns.run[k].size;
-    }
-    to[0] = to[1] = static_cast<char>(0xFF);
-    entries = kept_entries;
-}
-
 AFTER_CHILD const char* message_text(uint16_t number) {
     const char* at = entries;
     if (at == nullptr) return nullptr;
@@ -206,4 +139,19 @@ AFTER_CHILD const char* message_text(uint16_t number) {
         while (*at) ++at;
         ++at;
     }
+}
+
+}  // namespace errors
+
+void message_catalogue_setup() { errors::entries = errors::kMessageCatalogue.bytes + errors::kCatalogueMarkerLength; }
+
+void message_catalogue_before_child() {
+    using namespace errors;
+    char* to = kept_entries;
+    for (uint8_t k = 0; k < kKeptRuns.count; ++k) {
+        bytes_copy(to, kMessageCatalogue.bytes + kKeptRuns.run[k].offset, kKeptRuns.run[k].size);
+        to += kKeptRuns.run[k].size;
+    }
+    to[0] = to[1] = static_cast<char>(0xFF);
+    entries = kept_entries;
 }

@@ -82,31 +82,19 @@ bool resolve_dots(FullNameText& full, uint8_t dots) {
     return true;
 }
 
-}  // namespace
-
-const DeviceEntry* device_named(const StringValue& name) {
-    if (name.length <= kDeviceWordLength || name.bytes[kDeviceWordLength] != ':') return nullptr;
-    for (const DeviceEntry& device : kDevices) {
-        bool same = true;
-        for (uint8_t k = 0; k < kDeviceWordLength; ++k)
-            if (upper_byte(name.bytes[k]) != static_cast<uint8_t>(device.word[k])) same = false;
-        if (same) return &device;
-    }
-    return nullptr;
+// A Windows name is resolved by Windows itself: the name as given. A NUL would end the name
+// handed to Windows early, and so name another file.
+void windows_full_name(const uint8_t* bytes, uint16_t length, char (&text)[kFullNameSize]) {
+    if (length > kFullNameLimit) bad_name();
+    for (uint16_t k = 0; k < length; ++k)
+        if (bytes[k] == 0) bad_name();
+    bytes_copy(text, bytes, length);
+    text[length] = 0;
 }
 
-void build_full_name(const StringValue& name, char (&text)[kFullNameSize]) {
-    const uint8_t* bytes = name.bytes;
-    const uint16_t length = name.length;
-    if constexpr (!kRules.dos_names) {
-        // A NUL would end the name handed to Windows early, and so name another file.
-        if (length > kFullNameLimit) bad_name();
-        for (uint16_t k = 0; k < length; ++k)
-            if (bytes[k] == 0) bad_name();
-        bytes_copy(text, bytes, length);
-        text[length] = 0;
-        return;
-    }
+// A DOS name: drive, ":", the path from the root, upper case, "." and ".." resolved, each
+// part 8.3.
+void dos_full_name(const uint8_t* bytes, uint16_t length, char (&text)[kFullNameSize]) {
     FullNameText full{text, 0};
 
     uint16_t i = 0;
@@ -168,6 +156,26 @@ void build_full_name(const StringValue& name, char (&text)[kFullNameSize]) {
     resolve_dots(full, dots);
     if (wildcard) bad_name();
     text[full.length] = 0;
+}
+
+}  // namespace
+
+const DeviceEntry* device_named(const StringValue& name) {
+    if (name.length <= kDeviceWordLength || name.bytes[kDeviceWordLength] != ':') return nullptr;
+    for (const DeviceEntry& device : kDevices) {
+        bool same = true;
+        for (uint8_t k = 0; k < kDeviceWordLength; ++k)
+            if (upper_byte(name.bytes[k]) != static_cast<uint8_t>(device.word[k])) same = false;
+        if (same) return &device;
+    }
+    return nullptr;
+}
+
+void build_full_name(const StringValue& name, char (&text)[kFullNameSize]) {
+    if constexpr (kRules.dos_names)
+        dos_full_name(name.bytes, name.length, text);
+    else
+        windows_full_name(name.bytes, name.length, text);
 }
 
 }  // namespace files

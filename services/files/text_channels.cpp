@@ -76,7 +76,8 @@ ChannelRecord* find_channel(uint16_t number) {
     return nullptr;
 }
 
-ChannelRecord& open_channel(uint16_t number) {
+// The record of open channel `number`; a number not open is error 52.
+ChannelRecord& open_channel_or_raise(uint16_t number) {
     ChannelRecord* c = find_channel(number);
     if (c == nullptr) raise_error(error::bad_file_name_or_number);
     return *c;
@@ -388,30 +389,33 @@ SERVICE_ENTRY void channels_close_all() {
     close_all();
 }
 
-SERVICE_ENTRY void channel_open(const StringValue& name, uint16_t number, int16_t record_length, uint8_t mode) {
-    NOTE_STEP();
-    static_cast<void>(record_length);  // every record length gets the 512-byte buffer
+namespace {
+
+// The checks of an open, in their order; a file's full name goes to scratch.full_name. Gives the
+// named device, or null for a file.
+const files::DeviceEntry* checked_open(const StringValue& name, uint16_t number, uint8_t mode, uint8_t direction) {
     if (name.length == 0) raise_error(error::bad_file_name_or_number);
     const files::DeviceEntry* device = files::device_named(name);
     if (device == nullptr) files::build_full_name(name, scratch.full_name);
     if (number == 0 || number > kHighestChannel) raise_error(error::bad_file_name_or_number);
     if (find_channel(number) != nullptr) raise_error(error::file_already_open);
     if (mode != kOpenForReading && mode != kOpenForWriting) raise_error(error::bad_file_mode);
-    const uint8_t direction = mode == kOpenForReading ? files::kReading : files::kWriting;
-
-    uint16_t handle;
     if (device != nullptr) {
         if (device->dos_name == nullptr) raise_error(error::device_unavailable);
         if ((device->directions & direction) == 0) raise_error(error::bad_file_mode);
-        handle = open_handle(device->dos_name, direction);
-    } else {
-        if (direction == files::kWriting && full_name_is_open(scratch.full_name)) raise_error(error::file_already_open);
-        handle = open_handle(scratch.full_name, direction);
+    } else if (direction == files::kWriting && full_name_is_open(scratch.full_name)) {
+        raise_error(error::file_already_open);
     }
+    return device;
+}
 
+// The record of a channel open on `handle`, not yet in the table: a disk file's with its full
+// name (scratch.full_name), a named device's with none. No room for it: the handle is closed, as
+// a failed open leaves nothing open.
+ChannelRecord& new_record(uint16_t handle, uint16_t number, uint8_t direction, bool disk_file) {
     ChannelRecord* c = static_cast<ChannelRecord*>(string_area_take_block(sizeof(ChannelRecord)));
     if (c == nullptr) {
-        machine::dos_close(handle);  // a failed open leaves nothing open
+        machine::dos_close(handle);
         raise_error(error::out_of_memory);
     }
     c->next = nullptr;
@@ -422,37 +426,54 @@ SERVICE_ENTRY void channel_open(const StringValue& name, uint16_t number, int16_
     c->buffer_size = kDiskBufferSize;
     c->position = 0;
     c->data_end = 0;
-    if (device == nullptr)  // the name and its NUL: no more is ever read
+    if (disk_file)  // the name and its NUL: no more is ever read
         bytes_copy(c->full_name, scratch.full_name, bytes_find(scratch.full_name, 0, files::kFullNameSize) + 1);
     else
         c->full_name[0] = 0;
+    return *c;
+}
 
-    machine::DosResult info = machine::dos_device_info(handle);
+// A character device goes to raw mode and a buffer of one byte; a file opened for writing waits
+// for its cut. When the raw mode cannot be set, the handle is closed and the record dropped.
+void set_device_mode(ChannelRecord& c) {
+    machine::DosResult info = machine::dos_device_info(c.handle);
     if (!info.failed && (info.value & kInfoCharacterDevice) != 0) {
-        c->flags |= flag::character_device;
-        if ((info.value & kInfoConsoleOutput) != 0) c->flags |= flag::console_output;
+        c.flags |= flag::character_device;
+        if ((info.value & kInfoConsoleOutput) != 0) c.flags |= flag::console_output;
         uint16_t raw = static_cast<uint16_t>((info.value | kInfoRawMode) & 0x00FF);
-        if (machine::dos_set_device_info(handle, raw).failed) {
-            machine::dos_close(handle);
-            string_area_return_block(c);
+        if (machine::dos_set_device_info(c.handle, raw).failed) {
+            machine::dos_close(c.handle);
+            string_area_return_block(&c);
             raise_error(error::device_io_error);
         }
-        c->buffer_size = kDeviceBufferSize;
+        c.buffer_size = kDeviceBufferSize;
     }
-    if (direction == files::kWriting && !has(*c, flag::character_device)) c->flags |= flag::cut_pending;
-    link(c);
+    if (c.direction == files::kWriting && !has(c, flag::character_device)) c.flags |= flag::cut_pending;
+}
+
+}  // namespace
+
+SERVICE_ENTRY void channel_open(const StringValue& name, uint16_t number, int16_t record_length, uint8_t mode) {
+    NOTE_STEP();
+    static_cast<void>(record_length);  // every record length gets the 512-byte buffer
+    const uint8_t direction = mode == kOpenForReading ? files::kReading : files::kWriting;
+    const files::DeviceEntry* device = checked_open(name, number, mode, direction);
+    uint16_t handle = open_handle(device != nullptr ? device->dos_name : scratch.full_name, direction);
+    ChannelRecord& c = new_record(handle, number, direction, device == nullptr);
+    set_device_mode(c);
+    link(&c);
 }
 
 namespace {
 
 ChannelRecord& reading_channel(uint16_t number) {
-    ChannelRecord& c = open_channel(number);
+    ChannelRecord& c = open_channel_or_raise(number);
     if (c.direction != files::kReading) raise_error(error::bad_file_mode);
     return c;
 }
 
 ChannelRecord& writing_channel(uint16_t number) {
-    ChannelRecord& c = open_channel(number);
+    ChannelRecord& c = open_channel_or_raise(number);
     if (c.direction != files::kWriting) raise_error(error::bad_file_mode);
     return c;
 }

@@ -68,21 +68,21 @@ void startup_take_over() {
     program.data_last = paragraphs ? data_last : 0;
     program.dos_version = version;
 
-    take_startup_divide();
+    startup::take_startup_divide();
 
     program.no87_value = environment_find("NO87=", 5);
-    floating_point_setup();
+    startup::floating_point_setup();
 
     if (version.major == 2 && version.minor < 10) raise_error(error::startup_requires_dos_2_10);
 
-    take_traps();
+    startup::take_traps();
 
     uint8_t model_byte =
         machine::peek8({machine::pc_memory::model_byte_offset, machine::pc_memory::model_byte_segment});
     program.stdout_is_console = is_console(1);
     program.stdin_is_console = is_console(0);
     console_setup(program.stdout_is_console);
-    take_spare_vectors(model_byte);
+    startup::take_spare_vectors(model_byte);
 
     uint16_t area_begin = machine::stack_top();
     uint16_t area_end = static_cast<uint16_t>(program.data_last & ~1u);
@@ -90,7 +90,7 @@ void startup_take_over() {
 
     take_free_memory();
 
-    take_break();
+    startup::take_break();
 
     string_area_setup(area_begin, area_end);
     channels_setup();

@@ -5,9 +5,32 @@
 #include "platform/tool_state.h"
 #include "services/startup/program_state.h"
 
-AFTER_CHILD_STATE TakenOverState taken_over;
-
 namespace {
+
+// The vectors kept to give back, by their places in TakenOverState::kept.
+namespace kept {
+constexpr uint8_t divide_found = 0;    // 00h before the start-up divide handler (or after a child)
+constexpr uint8_t divide_saved = 1;    // 00h under the divide trap: the start-up divide handler
+constexpr uint8_t overflow_saved = 2;  // 04h before the overflow trap
+constexpr uint8_t critical_saved = 3;  // 24h before the critical-error handler
+constexpr uint8_t spare_ef_own = 4;    // EFh and F0h as they were before the tool started
+constexpr uint8_t spare_f0_own = 5;
+constexpr uint8_t before_child_keyboard = 6;  // 09h, 08h and 1Ch as the tool had them, put back
+constexpr uint8_t before_child_timer = 7;     // after a child
+constexpr uint8_t before_child_timer_tick = 8;
+constexpr uint8_t count = 9;
+}  // namespace kept
+
+struct TakenOverState {
+    machine::FarPtr kept[kept::count];
+    uint8_t break_state;        // DOS Ctrl-Break checking to give back
+    bool startup_divide_taken;  // the start-up divide handler is in 00h
+    bool traps_taken;           // the divide, overflow and critical-error traps
+    bool spares_taken;          // EFh, F0h and the timer-tick store
+    bool break_taken;           // Ctrl-Break checking switched off
+};
+
+AFTER_CHILD_STATE TakenOverState taken_over;
 
 constexpr uint8_t kCascadeIrqBit = 0x04;
 constexpr uint8_t kTimerIrqBit = 0x01;
@@ -88,6 +111,8 @@ AFTER_CHILD_DATA constexpr VectorMove kTakeStartupDivide[] = {
 };
 
 }  // namespace
+
+namespace startup {
 
 AFTER_CHILD void take_startup_divide() {
     machine::interrupts_disable();
@@ -210,11 +235,13 @@ AFTER_CHILD void give_back_after_startup_error() {
     give_back_startup_divide();
 }
 
+}  // namespace startup
+
 // --- around a child ----------------------------------------------------------------------------
 
 void give_back_before_child() {
-    give_back_break();
-    give_back_traps();
+    startup::give_back_break();
+    startup::give_back_traps();
     static constexpr VectorMove kGiveBack[] = {
         {Move::keep, vector::keyboard, kept::before_child_keyboard},
         {Move::keep, vector::timer, kept::before_child_timer},
@@ -239,17 +266,19 @@ AFTER_CHILD void take_back_vectors_after_child() {
         {Move::give_back, vector::timer_tick, kept::before_child_timer_tick},
         {Move::give_back, vector::keyboard, kept::before_child_keyboard},
     };
-    take_startup_divide();
-    floating_point_setup();
+    startup::take_startup_divide();
+    startup::floating_point_setup();
     machine::interrupts_disable();
     move_vectors(kTakeBack);
     machine::interrupts_enable();
 }
 
 void take_back_traps_and_break() {
-    take_traps();
-    take_break();
+    startup::take_traps();
+    startup::take_break();
 }
+
+namespace startup {
 
 // --- the floating-point support -----------------------------------------------------------------
 
@@ -282,3 +311,5 @@ AFTER_CHILD void floating_point_setup() {
         }
     }
 }
+
+}  // namespace startup

@@ -7,31 +7,6 @@
 
 #include "platform/machine.h"
 
-// The vectors kept to give back, by their places in TakenOverState::kept.
-namespace kept {
-constexpr uint8_t divide_found = 0;    // 00h before the start-up divide handler (or after a child)
-constexpr uint8_t divide_saved = 1;    // 00h under the divide trap: the start-up divide handler
-constexpr uint8_t overflow_saved = 2;  // 04h before the overflow trap
-constexpr uint8_t critical_saved = 3;  // 24h before the critical-error handler
-constexpr uint8_t spare_ef_own = 4;    // EFh and F0h as they were before the tool started
-constexpr uint8_t spare_f0_own = 5;
-constexpr uint8_t before_child_keyboard = 6;  // 09h, 08h and 1Ch as the tool had them, put back
-constexpr uint8_t before_child_timer = 7;     // after a child
-constexpr uint8_t before_child_timer_tick = 8;
-constexpr uint8_t count = 9;
-}  // namespace kept
-
-struct TakenOverState {
-    machine::FarPtr kept[kept::count];
-    uint8_t break_state;        // DOS Ctrl-Break checking to give back
-    bool startup_divide_taken;  // the start-up divide handler is in 00h
-    bool traps_taken;           // the divide, overflow and critical-error traps
-    bool spares_taken;          // EFh, F0h and the timer-tick store
-    bool break_taken;           // Ctrl-Break checking switched off
-};
-
-extern TakenOverState taken_over;
-
 namespace vector {
 constexpr uint8_t divide = 0x00;
 constexpr uint8_t overflow = 0x04;
@@ -42,6 +17,9 @@ constexpr uint8_t critical_error = 0x24;
 constexpr uint8_t spare_keyboard = 0xEF;
 constexpr uint8_t spare_timer = 0xF0;
 }  // namespace vector
+
+// Within start-up and its ends (startup.cpp, termination.cpp).
+namespace startup {
 
 // 00h: the start-up divide handler, in place from start-up on; given back at every end.
 void take_startup_divide();
@@ -66,12 +44,14 @@ void give_back_at_end();
 // The end after a start-up error: see taken_over_state.cpp for why it gives back less.
 void give_back_after_startup_error();
 
+// The NO87 rule of the floating-point support: NO87's value printed when it has one.
+void floating_point_setup();
+
+}  // namespace startup
+
 // Around a child: the machine as it was before the tool (Ctrl-Break checking, the traps, the
 // keyboard, timer and timer-tick vectors, EFh, F0h, 00h), and taken again afterwards, the traps
 // and Ctrl-Break last, after the console.
 void give_back_before_child();
 void take_back_vectors_after_child();
 void take_back_traps_and_break();
-
-// The NO87 rule of the floating-point support: NO87's value printed when it has one.
-void floating_point_setup();

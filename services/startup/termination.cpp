@@ -16,7 +16,7 @@ namespace {
 [[noreturn]] AFTER_CHILD void give_back_and_terminate(machine::ExitCode exit_code) {
     temporary_file_remove();
     console_restore();
-    give_back_at_end();
+    startup::give_back_at_end();
     machine::dos_terminate(exit_code);
 }
 
@@ -42,7 +42,7 @@ namespace tool {
 // program ends as after an internal error, without a report (the services may be half set up).
 AFTER_CHILD void startup_divide_fault() {
     temporary_file_remove();
-    give_back_startup_divide();
+    startup::give_back_startup_divide();
     machine::dos_terminate(exit_code::internal_error);
 }
 
@@ -54,6 +54,6 @@ AFTER_CHILD void end_after_startup_error() {
     // Only a memory failure around a child comes here with the screen used; the cursor is then
     // shown again, below the report.
     console_restore();
-    give_back_after_startup_error();
+    startup::give_back_after_startup_error();
     machine::dos_terminate(exit_code::startup_error);
 }

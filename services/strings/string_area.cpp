@@ -139,7 +139,9 @@ Anchor anchor_for(const uint8_t* pointer) {
 
 }  // namespace
 
-uint8_t* string_area_reserve(uint16_t capacity, const uint8_t** source) {
+namespace strings {
+
+uint8_t* area_reserve(uint16_t capacity, const uint8_t** source) {
     uint16_t need = entry_size(capacity);
     if (room() < need) {
         Anchor anchor = anchor_for(source ? *source : nullptr);
@@ -154,20 +156,20 @@ uint8_t* string_area_reserve(uint16_t capacity, const uint8_t** source) {
     return bytes_of(entry);
 }
 
-void string_area_adopt(StringValue& owner, uint8_t* bytes, uint16_t length) {
-    string_area_release(owner);
+void area_adopt(StringValue& owner, uint8_t* bytes, uint16_t length) {
+    area_release(owner);
     entry_of(bytes)->owner = &owner;
     owner.bytes = bytes;
     owner.length = length;
 }
 
-void string_area_release(StringValue& owner) {
+void area_release(StringValue& owner) {
     if (owner.bytes) entry_of(owner.bytes)->owner = nullptr;
     owner.bytes = nullptr;
     owner.length = 0;
 }
 
-bool string_area_grow_in_place(StringValue& owner, uint16_t length) {
+bool area_grow_in_place(StringValue& owner, uint16_t length) {
     if (!owner.bytes) return false;
     Entry* entry = entry_of(owner.bytes);
     if (length <= entry->capacity) return true;
@@ -180,3 +182,5 @@ bool string_area_grow_in_place(StringValue& owner, uint16_t length) {
     entry->capacity = static_cast<uint16_t>(grown - sizeof(Entry));
     return true;
 }
+
+}  // namespace strings

@@ -6,11 +6,15 @@
 
 #include "services/strings/string_value.h"
 
+namespace strings {
+
 // Room for `capacity` bytes at the free end, not yet owned. Compacts when room is short; when
 // `source` points into the area it is moved along. Error 14 when there is no room.
-uint8_t* string_area_reserve(uint16_t capacity, const uint8_t** source);
+uint8_t* area_reserve(uint16_t capacity, const uint8_t** source);
 // The reserved bytes become the value of `owner`, whose old entry is released.
-void string_area_adopt(StringValue& owner, uint8_t* bytes, uint16_t length);
-void string_area_release(StringValue& owner);
+void area_adopt(StringValue& owner, uint8_t* bytes, uint16_t length);
+void area_release(StringValue& owner);
 // Lets the last entry grow to `length` bytes where it stands; false when it cannot.
-bool string_area_grow_in_place(StringValue& owner, uint16_t length);
+bool area_grow_in_place(StringValue& owner, uint16_t length);
+
+}  // namespace strings

@@ -10,12 +10,12 @@ namespace {
 
 void set_bytes(StringValue& target, const uint8_t* bytes, uint16_t length) {
     if (length == 0) {
-        string_area_release(target);
+        strings::area_release(target);
         return;
     }
-    uint8_t* room = string_area_reserve(length, &bytes);
+    uint8_t* room = strings::area_reserve(length, &bytes);
     bytes_copy(room, bytes, length);
-    string_area_adopt(target, room, length);
+    strings::area_adopt(target, room, length);
 }
 
 }  // namespace
@@ -30,23 +30,23 @@ SERVICE_ENTRY void string_copy(StringValue& target, const StringValue& source) {
     if (&target != &source) set_bytes(target, source.bytes, source.length);
 }
 
-void string_clear(StringValue& target) { string_area_release(target); }
+void string_clear(StringValue& target) { strings::area_release(target); }
 
 SERVICE_ENTRY void string_append(StringValue& target, const uint8_t* bytes, uint16_t length) {
     NOTE_STEP();
     if (uint32_t(target.length) + length > kMaxStringLength) raise_error(error::illegal_function_call);
     if (length == 0) return;
     uint16_t total = static_cast<uint16_t>(target.length + length);
-    if (string_area_grow_in_place(target, total)) {
+    if (strings::area_grow_in_place(target, total)) {
         bytes_move(target.bytes + target.length, bytes, length);
         target.length = total;
         return;
     }
-    uint8_t* room = string_area_reserve(total, &bytes);
+    uint8_t* room = strings::area_reserve(total, &bytes);
     // The reserve may have compacted the area: the target's bytes are read only now.
     bytes_copy(room, target.bytes, target.length);
     bytes_copy(room + target.length, bytes, length);
-    string_area_adopt(target, room, total);
+    strings::area_adopt(target, room, total);
 }
 
 SERVICE_ENTRY void string_append_value(StringValue& target, const StringValue& source) {
@@ -91,7 +91,7 @@ SERVICE_ENTRY void string_substring(StringValue& target, const StringValue& sour
     NOTE_STEP();
     if (start == 0) start = 1;
     if (start > source.length) {
-        string_area_release(target);
+        strings::area_release(target);
         return;
     }
     uint16_t rest = static_cast<uint16_t>(source.length - start + 1);
