@@ -12,6 +12,7 @@
 #include "services/launch/command_form.h"
 #include "services/launch/interpreter_check.h"
 #include "services/startup/environment.h"
+#include "services/startup/memory_block.h"
 #include "services/startup/program_state.h"
 #include "services/startup/system_rules.h"
 #include "services/startup/taken_over_state.h"
@@ -24,7 +25,6 @@ constexpr uint16_t kMaxCommandText = 124;  // "/C " and the text fill the 127 by
 static_assert(kRules.command_text_limit >= kMaxCommandText, "a system allows at least DOS's command text");
 constexpr uint8_t kFcbSize = 16;
 constexpr uint8_t kParseSkipSeparators = 0x01;
-constexpr uint16_t kLastSegment = 0xFFFF;
 
 // The built-in interpreter: the tail of its own environment string. DOS reads it as it loads.
 AFTER_CHILD_DATA constexpr char kBuiltInComspec[] = "COMSPEC=\\COMMAND.COM";
@@ -37,7 +37,6 @@ struct LaunchAreas {
     uint8_t fcb2[kFcbSize];
     machine::ExecBlock block;
     machine::FarPtr program_path;
-    uint16_t released_paragraphs;
 };
 
 AFTER_CHILD_STATE LaunchAreas areas;
@@ -93,11 +92,6 @@ machine::FarPtr interpreter_path() {
     return near_far(kBuiltInComspec + kComspecNameLength);
 }
 
-[[noreturn]] AFTER_CHILD void memory_failure(uint16_t dos_error) {
-    raise_error(dos_error == machine::dos_error::arena_damaged ? error::startup_memory_arena
-                                                               : error::startup_far_heap_corrupt);
-}
-
 // The block shrunk to end at the cut: the command tail, the FCBs and the interpreter's name lie
 // below it, and no string value is read while the child runs or after it. A system that hands
 // the child a tail longer than DOS's keeps that string value, compacted below the new end.
@@ -108,12 +102,7 @@ void give_back_memory() {
         top = string_area_compact();
         string_area_set_end(top);
     }
-    uint16_t data_paragraphs = static_cast<uint16_t>((uint32_t(top) + 15) / 16);
-    uint16_t wanted = static_cast<uint16_t>(machine::data_segment() - program.psp_segment + data_paragraphs);
-    machine::ResizeResult shrunk = machine::dos_resize_block(program.psp_segment, wanted);
-    if (shrunk.failed) memory_failure(shrunk.error);
-    areas.released_paragraphs = static_cast<uint16_t>(program.block_paragraphs - wanted);
-    program.block_paragraphs = wanted;
+    give_back_memory_before_child(top);
 }
 
 // Three parses over the tail: the first names the interpreter's own first word in FCB1, the
@@ -127,35 +116,16 @@ void fill_fcbs(const StringValue& text) {
     machine::dos_parse_filename(second.next, areas.fcb2, second.status);
 }
 
-// The block grows again by what was released, up to segment FFFFh; when DOS has less, it takes
-// the largest size DOS offers. The string area then reaches as far as the data segment allows.
-AFTER_CHILD void take_back_memory() {
-    uint16_t psp = program.psp_segment;
-    uint32_t wanted = uint32_t(program.block_paragraphs) + areas.released_paragraphs;
-    if (psp + wanted > kLastSegment) wanted = kLastSegment - psp;
-    machine::ResizeResult grown = machine::dos_resize_block(psp, static_cast<uint16_t>(wanted));
-    if (grown.failed && grown.error == machine::dos_error::not_enough_memory) {
-        wanted = grown.largest;
-        grown = machine::dos_resize_block(psp, grown.largest);
-        if (grown.failed && grown.error == machine::dos_error::not_enough_memory) raise_error(error::out_of_memory);
-    }
-    if (grown.failed) memory_failure(grown.error);
-    program.block_paragraphs = static_cast<uint16_t>(wanted);
-    uint32_t data_paragraphs = psp + wanted - machine::data_segment();
-    uint32_t last = data_paragraphs * 16 - 1;
-    if (last > program.data_last) last = program.data_last;
-    string_area_set_end(static_cast<uint16_t>(last & ~1u));
-}
-
 // The child and everything after it, on the kept stack: nothing above the cut is left once the
-// child has run, so the program ends from here.
-[[noreturn]] AFTER_CHILD void run_child_and_end() {
+// child has run, so the program ends from here. Out of line: inlined into its caller, which lies
+// above the cut, it would lie there too.
+[[noreturn]] AFTER_CHILD __attribute__((noinline)) void run_child_and_end() {
     machine::DosResult started = machine::dos_exec(areas.program_path, &areas.block);
 
     take_back_vectors_after_child();
     console_after_child();
     take_back_traps_and_break();
-    take_back_memory();
+    take_back_memory_after_child();
 
     if (started.failed)
         raise_error(started.value == machine::dos_error::not_enough_memory ? error::out_of_memory

@@ -8,6 +8,8 @@
 #include "services/errors/raise_error.h"
 #include "services/files/text_channels.h"
 #include "services/startup/environment.h"
+#include "services/startup/floating_point.h"
+#include "services/startup/memory_block.h"
 #include "services/startup/program_state.h"
 #include "services/startup/taken_over_state.h"
 #include "services/strings/string_value.h"
@@ -22,25 +24,6 @@ constexpr uint16_t kMaxDataParagraphs = 0x1000;  // one data segment: 64 KB
 bool is_console(uint16_t handle) {
     machine::DosResult info = machine::dos_device_info(handle);
     return !info.failed && (info.value & 0x80) && (info.value & 0x03);
-}
-
-// Takes all free memory: FFFFh paragraphs first, then the largest size DOS names.
-void take_free_memory() {
-    uint16_t psp = program.psp_segment;
-    machine::ResizeResult grown = machine::dos_resize_block(psp, 0xFFFF);
-    if (!grown.failed) {
-        program.block_paragraphs = 0xFFFF;
-        return;
-    }
-    if (grown.error == machine::dos_error::not_enough_memory) {
-        uint16_t largest = grown.largest;
-        grown = machine::dos_resize_block(psp, largest);
-        program.block_paragraphs = largest;
-    }
-    if (!grown.failed) return;
-    raise_error(grown.error == machine::dos_error::arena_damaged || grown.error == machine::dos_error::not_enough_memory
-                    ? error::startup_memory_arena
-                    : error::startup_far_heap_corrupt);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "services/startup/taken_over_state.h"
 
 #include "platform/tool_state.h"
+#include "services/startup/floating_point.h"
 #include "services/startup/program_state.h"
 
 namespace {
@@ -286,30 +287,5 @@ namespace startup {
 // never asks whether a coprocessor is there; what binds is the NO87 rule: the value is shown, at
 // start-up and again after a child. The tool's own environment block does not move while it
 // runs, so NO87 is looked up once, at start-up.
-AFTER_CHILD void floating_point_setup() {
-    machine::FarPtr value = program.no87_value;
-    if (value.segment != 0 || value.offset != 0) {
-        while (machine::peek8(value) == ' ') ++value.offset;
-        if (machine::peek8(value) != 0) {
-            // The value lies outside the data segment: it is written from a copy, in pieces.
-            uint8_t piece[64];
-            uint16_t held = 0;
-            for (uint8_t byte; (byte = machine::peek8(value)) != 0; ++value.offset) {
-                piece[held++] = byte;
-                if (held == sizeof piece) {
-                    machine::dos_write(1, piece, held);
-                    held = 0;
-                }
-            }
-            piece[held++] = 0x0D;
-            if (held == sizeof piece) {
-                machine::dos_write(1, piece, held);
-                held = 0;
-            }
-            piece[held++] = 0x0A;
-            machine::dos_write(1, piece, held);
-        }
-    }
-}
 
 }  // namespace startup

@@ -44,9 +44,6 @@ void give_back_at_end();
 // The end after a start-up error: see taken_over_state.cpp for why it gives back less.
 void give_back_after_startup_error();
 
-// The NO87 rule of the floating-point support: NO87's value printed when it has one.
-void floating_point_setup();
-
 }  // namespace startup
 
 // Around a child: the machine as it was before the tool (Ctrl-Break checking, the traps, the
