@@ -19,11 +19,12 @@
 // On those the tool prints its refusal through 09h, which DOS 1 has too, and ends: 4Ch with exit
 // code 255, or under DOS 1 (30h returns AL = 0) INT 20h at PSP:0000 with CS at the PSP.
 // On a 386 or later: sets DS = ES = SS = the data segment, ESP at the top of the stack (above
-// everything the move touches), moves the code and data above the cut into place, stores the
-// PSP segment and enters the tool. The file holds that code and data right after the kept
-// constants, where the kept state and stack will lie (vordaxil.ld): they move up, a doubleword a
-// step from the last, as the two ranges overlap. This entry lies where the kept state will be,
-// as DOS loaded it, and is cleared with the state at start-up; it never runs again.
+// everything the move touches), moves the tail of the code and data above the cut into place,
+// stores the PSP segment and enters the tool. The file holds that code and data where they run
+// but for their tail, which lies right behind this entry, where the rest of the kept state and
+// stack will be (vordaxil.ld): it moves up to the end of what DOS loaded; the two ranges never
+// overlap. This entry lies where the kept state will be, as DOS loaded it, and is cleared with
+// the state at start-up; it never runs again.
 // ---------------------------------------------------------------------------------------------
     .section .text.vordaxil_start, "ax", @progbits
     .globl  vordaxil_start
@@ -58,12 +59,10 @@ vordaxil_start:
     movw    %es, %bx
     movw    %ax, %ds
     movw    %ax, %es
-    movw    $__moved_doublewords, %cx
-    movw    $__moved_from_last, %si
-    movw    $__moved_to_last, %di
-    std
+    movw    $__tail_doublewords, %cx
+    movw    $__moved_from, %si
+    movw    $__tail_to, %di
     rep movsl
-    cld
     movw    %bx, vordaxil_psp_segment
     calll   _ZN4tool10tool_entryEv
     // tool_entry() never returns; should it, end as after an internal error.
