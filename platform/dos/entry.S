@@ -12,6 +12,31 @@
     addw    $__code_paragraphs, \reg
 .endm
 
+// The registers a routine called from C++ keeps: saved on entry (24 bytes, so that the stack
+// arguments start at 28(%esp)), and restored in reverse before the return.
+.macro SAVE_KEPT_REGISTERS
+    pushl   %ebp
+    pushl   %ebx
+    pushl   %esi
+    pushl   %edi
+    pushw   %ds
+    pushw   %es
+    pushw   %fs
+    pushw   %gs
+.endm
+
+.macro RESTORE_KEPT_REGISTERS_AND_RETURN
+    popw    %gs
+    popw    %fs
+    popw    %es
+    popw    %ds
+    popl    %edi
+    popl    %esi
+    popl    %ebx
+    popl    %ebp
+    retl
+.endm
+
 // ---------------------------------------------------------------------------------------------
 // Program entry: DS = ES = the PSP, SS:SP the header's stack. The processor is tested first, in
 // 8086 instructions only, since everything after it uses 32-bit registers: bits 12-15 of the
@@ -117,14 +142,7 @@ interrupt_\number:
 
     .section .text.interrupt_call, "ax", @progbits
 interrupt_call:
-    pushl   %ebp
-    pushl   %ebx
-    pushl   %esi
-    pushl   %edi
-    pushw   %ds
-    pushw   %es
-    pushw   %fs
-    pushw   %gs
+    SAVE_KEPT_REGISTERS
     pushw   %dx                     // the stub
     movl    %eax, %ebp              // the block
     pushw   %bp                     // kept on the stack for after the interrupt
@@ -157,15 +175,7 @@ interrupt_call:
     movw    %ax, 16(%bp)            // flags
     popw    %ax                     // the block pointer
     popw    %ax                     // the stub
-    popw    %gs
-    popw    %fs
-    popw    %es
-    popw    %ds
-    popl    %edi
-    popl    %esi
-    popl    %ebx
-    popl    %ebp
-    retl
+    RESTORE_KEPT_REGISTERS_AND_RETURN
 
 // ---------------------------------------------------------------------------------------------
 // uint32_t vordaxil_exec(uint32_t program_offset, uint32_t program_segment, uint32_t block):
@@ -177,14 +187,7 @@ interrupt_call:
     .section .text.vordaxil_exec, "ax", @progbits
     .globl  vordaxil_exec
 vordaxil_exec:
-    pushl   %ebp
-    pushl   %ebx
-    pushl   %esi
-    pushl   %edi
-    pushw   %ds
-    pushw   %es
-    pushw   %fs
-    pushw   %gs
+    SAVE_KEPT_REGISTERS
     movw    28(%esp), %dx
     movw    32(%esp), %ax
     movw    36(%esp), %bx
@@ -201,15 +204,7 @@ vordaxil_exec:
     movzwl  %ax, %eax
     jnc     1f
     orl     $0x10000, %eax
-1:  popw    %gs
-    popw    %fs
-    popw    %es
-    popw    %ds
-    popl    %edi
-    popl    %esi
-    popl    %ebx
-    popl    %ebp
-    retl
+1:  RESTORE_KEPT_REGISTERS_AND_RETURN
 
     .balign 2
 exec_saved_ss:
