@@ -102,8 +102,9 @@ std::optional<LinkMap> read_link_map(const std::string& path, std::string* why) 
         symbol("__bss_end", map.bss_end);
         symbol("__stack_top", map.stack_top);
         symbol("__file_size", map.file_size);
+        symbol("__tail_bytes", map.tail);
     }
-    if (found < 12) {
+    if (found < 13) {
         *why = "the link map " + path + " lacks .text, .data, .entry or the layout symbols";
         return std::nullopt;
     }

@@ -45,12 +45,13 @@ struct LinkMap {
     uint32_t kept_stack = 0;      // up to the cut, a paragraph boundary
     uint32_t kept_end = 0;        // the cut, as a data segment offset
     uint32_t entry = 0;           // the program entry, in the file where the kept state lies
-    uint32_t text = 0;            // code above the cut, padded to a whole paragraph
+    uint32_t text = 0;            // code above the cut, padded to a whole doubleword
     uint32_t data = 0;            // .rodata and .data above the cut
     uint32_t bss_start = 0;       // data segment offsets
     uint32_t bss_end = 0;
     uint32_t stack_top = 0;
     uint32_t file_size = 0;  // header, code and data
+    uint32_t tail = 0;       // the last bytes above the cut, which the entry moves into place
 };
 std::optional<LinkMap> read_link_map(const std::string& path, std::string* why);
 

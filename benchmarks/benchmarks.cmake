@@ -6,6 +6,7 @@
 #   dosbox_speed_bench    VORDAXIL against a hand-written extractor in emulated cycles, under DOSBox
 #   sim_speed_bench       a 1 MB file on the host over the simulated machine, against awk, sed,
 #                         perl and python
+#   dosbox_trace_bench    the tool's own instructions in a tiny run, by function, under DOSBox
 #   tools/bench-callgrind.sh   instructions per input byte of the last two
 
 set(VORDAXIL_BENCH_DIR ${CMAKE_CURRENT_LIST_DIR})
@@ -14,10 +15,11 @@ set(VORDAXIL_BENCH_OUT ${CMAKE_BINARY_DIR}/benchmarks)
 # TIMER.COM, which times a program under DOSBox, REFX.COM, the hand-written extractor the speed
 # benchmark measures the tool against, and REFF.COM, the same built with FIXED=1: it also takes
 # over, gives back and launches as the tool does, the yardstick of the fixed cost of one run.
+# TRACE.COM runs a program a step at a time and counts its instructions by offset.
 find_program(VORDAXIL_BENCH_AS NAMES as DOC "GNU as for the benchmarks' DOS programs")
 find_program(VORDAXIL_BENCH_LD NAMES ld DOC "GNU ld for the benchmarks' DOS programs")
 set(VORDAXIL_BENCH_DOS_PROGRAMS)
-foreach(program IN ITEMS timer:TIMER:0 reference_extractor:REFX:0 reference_extractor:REFF:1)
+foreach(program IN ITEMS timer:TIMER:0 reference_extractor:REFX:0 reference_extractor:REFF:1 tracer:TRACE:0)
     string(REPLACE ":" ";" parts ${program})
     list(GET parts 0 stem)
     list(GET parts 1 name)
@@ -49,13 +51,15 @@ target_compile_definitions(vordaxil_bench_support PRIVATE
     VORDAXIL_BENCH_REFERENCE="${VORDAXIL_BENCH_OUT}/REFX.COM"
     VORDAXIL_BENCH_FIXED_REFERENCE="${VORDAXIL_BENCH_OUT}/REFF.COM")
 
-foreach(bench IN ITEMS exe_size_bench child_memory_bench dosbox_speed_bench sim_speed_bench)
+foreach(bench IN ITEMS exe_size_bench child_memory_bench dosbox_speed_bench sim_speed_bench dosbox_trace_bench)
     add_executable(${bench} EXCLUDE_FROM_ALL ${VORDAXIL_BENCH_DIR}/${bench}.cpp)
     target_link_libraries(${bench} PRIVATE vordaxil_bench_support)
     target_compile_options(${bench} PRIVATE -Wall -Wextra)
 endforeach()
 target_link_libraries(child_memory_bench PRIVATE vordaxil_dosbox_harness)
 target_link_libraries(sim_speed_bench PRIVATE vordaxil_sim)
+target_link_libraries(dosbox_trace_bench PRIVATE vordaxil_dos_image)
+target_compile_definitions(dosbox_trace_bench PRIVATE VORDAXIL_BENCH_TRACER="${VORDAXIL_BENCH_OUT}/TRACE.COM")
 target_compile_definitions(sim_speed_bench PRIVATE
     VORDAXIL_BENCH_AWK="${VORDAXIL_BENCH_DIR}/extract_section.awk"
     VORDAXIL_BENCH_SED="${VORDAXIL_BENCH_DIR}/extract_section.sed"
@@ -70,7 +74,8 @@ add_custom_target(benchmarks
     COMMAND sim_speed_bench
     COMMAND ${CMAKE_SOURCE_DIR}/tools/bench-callgrind.sh $<TARGET_FILE:sim_speed_bench>
             ${VORDAXIL_BENCH_DIR}/extract_section.awk
-    DEPENDS exe_size_bench child_memory_bench dosbox_speed_bench sim_speed_bench
+    COMMAND dosbox_trace_bench
+    DEPENDS exe_size_bench child_memory_bench dosbox_speed_bench dosbox_trace_bench sim_speed_bench
             vordaxil_bench_dos_programs vordaxil_dosbox_programs
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     USES_TERMINAL

@@ -33,8 +33,9 @@ int main() {
     figure("  kept stack (to the cut's paragraph)", bytes_text(map->kept_stack));
     std::printf("  before the launch only (above the cut):\n");
     figure("  program entry, in the file where the state lies", bytes_text(map->entry));
-    figure("  code (.text, to a whole paragraph)", bytes_text(map->text));
     figure("  static data in the file (.rodata, .data)", bytes_text(map->data));
+    figure("  code (.text, to a whole doubleword)", bytes_text(map->text));
+    figure("  of it in the file behind the entry, moved at start", bytes_text(map->tail));
     figure("  uninitialised data (.bss)", bytes_text(uninitialised));
     figure("  stack", bytes_text(stack));
     figure("memory at load (PSP + code + data to the stack top)", bytes_text(kPsp + map->kept_code + map->stack_top));

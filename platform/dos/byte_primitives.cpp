@@ -13,9 +13,15 @@ uint16_t find_byte(const void* bytes, uint8_t byte, uint16_t count) {
     return found ? static_cast<uint16_t>(count - left - 1) : count;
 }
 
+// Doublewords first, then the one to three bytes left: a step of the string instruction costs
+// about the same whatever its width. Forward a doubleword at a time is still safe for a target
+// below an overlapping source (move_bytes): each step reads its four bytes before it writes.
 void copy_bytes(void* to, const void* from, uint16_t count) {
-    uint32_t left = count;
-    asm volatile("rep movsb" : "+D"(to), "+S"(from), "+c"(left) : : "memory");
+    uint32_t left = count >> 2;
+    asm volatile("rep movsl\n\tmovw %w3, %%cx\n\tandw $3, %%cx\n\trep movsb"
+                 : "+D"(to), "+S"(from), "+c"(left)
+                 : "r"(count)
+                 : "memory", "cc");
 }
 
 // From the last byte down when the target lies above the source.

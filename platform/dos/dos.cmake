@@ -37,18 +37,24 @@ vordaxil_cross_compile(VORDAXIL_DOS_OBJECTS
     SOURCES ${VORDAXIL_CORE_SOURCES} ${VORDAXIL_DOS_SOURCES})
 
 # The link writes an ELF file with its relocations kept (-q), which the reachability test reads;
-# VORDAXIL.EXE is its loadable bytes.
-find_program(VORDAXIL_DOS_OBJCOPY NAMES objcopy DOC "objcopy that writes VORDAXIL.EXE from the linked ELF file")
+# objcopy writes its loadable bytes as they lie when the program runs, and dos_exe_layout (a host
+# program) makes VORDAXIL.EXE of them: the tail of the code and data above the cut put into the
+# hole behind the program entry, which moves it back at start (vordaxil.ld).
+find_program(VORDAXIL_DOS_OBJCOPY NAMES objcopy DOC "objcopy that writes the image of the linked ELF file")
+add_executable(vordaxil_dos_exe_layout ${VORDAXIL_ROOT}/tools/dos_exe_layout.cpp)
+target_compile_options(vordaxil_dos_exe_layout PRIVATE -Wall -Wextra)
 set(VORDAXIL_EXE ${CMAKE_BINARY_DIR}/VORDAXIL.EXE)
 set(VORDAXIL_DOS_ELF ${VORDAXIL_DOS_OBJECT_DIR}/VORDAXIL.elf)
+set(VORDAXIL_DOS_IMAGE ${VORDAXIL_DOS_OBJECT_DIR}/VORDAXIL.img)
 add_custom_command(
     OUTPUT ${VORDAXIL_EXE} ${VORDAXIL_DOS_ELF}
     COMMAND ${VORDAXIL_DOS_CXX} ${VORDAXIL_DOS_CXX_FLAGS} -nostartfiles -static -fuse-ld=bfd
             -Wl,-m,elf_i386 -Wl,--oformat=elf32-i386 -Wl,-q -Wl,--build-id=none -Wl,-z,noexecstack -Wl,--gc-sections
             -Wl,-T,${VORDAXIL_DOS_DIR}/vordaxil.ld
             -Wl,-Map,${VORDAXIL_DOS_OBJECT_DIR}/VORDAXIL.map -o ${VORDAXIL_DOS_ELF} ${VORDAXIL_DOS_OBJECTS}
-    COMMAND ${VORDAXIL_DOS_OBJCOPY} -O binary ${VORDAXIL_DOS_ELF} ${VORDAXIL_EXE}
-    DEPENDS ${VORDAXIL_DOS_OBJECTS} ${VORDAXIL_DOS_DIR}/vordaxil.ld
+    COMMAND ${VORDAXIL_DOS_OBJCOPY} -O binary ${VORDAXIL_DOS_ELF} ${VORDAXIL_DOS_IMAGE}
+    COMMAND vordaxil_dos_exe_layout ${VORDAXIL_DOS_ELF} ${VORDAXIL_DOS_IMAGE} ${VORDAXIL_EXE}
+    DEPENDS ${VORDAXIL_DOS_OBJECTS} ${VORDAXIL_DOS_DIR}/vordaxil.ld vordaxil_dos_exe_layout
     COMMENT "DOS: linking VORDAXIL.EXE"
     VERBATIM)
 add_custom_target(vordaxil_exe ALL

@@ -12,6 +12,31 @@
     addw    $__code_paragraphs, \reg
 .endm
 
+// The registers a routine called from C++ keeps: saved on entry (24 bytes, so that the stack
+// arguments start at 28(%esp)), and restored in reverse before the return.
+.macro SAVE_KEPT_REGISTERS
+    pushl   %ebp
+    pushl   %ebx
+    pushl   %esi
+    pushl   %edi
+    pushw   %ds
+    pushw   %es
+    pushw   %fs
+    pushw   %gs
+.endm
+
+.macro RESTORE_KEPT_REGISTERS_AND_RETURN
+    popw    %gs
+    popw    %fs
+    popw    %es
+    popw    %ds
+    popl    %edi
+    popl    %esi
+    popl    %ebx
+    popl    %ebp
+    retl
+.endm
+
 // ---------------------------------------------------------------------------------------------
 // Program entry: DS = ES = the PSP, SS:SP the header's stack. The processor is tested first, in
 // 8086 instructions only, since everything after it uses 32-bit registers: bits 12-15 of the
@@ -19,11 +44,12 @@
 // On those the tool prints its refusal through 09h, which DOS 1 has too, and ends: 4Ch with exit
 // code 255, or under DOS 1 (30h returns AL = 0) INT 20h at PSP:0000 with CS at the PSP.
 // On a 386 or later: sets DS = ES = SS = the data segment, ESP at the top of the stack (above
-// everything the move touches), moves the code and data above the cut into place, stores the
-// PSP segment and enters the tool. The file holds that code and data right after the kept
-// constants, where the kept state and stack will lie (vordaxil.ld): they move up, a doubleword a
-// step from the last, as the two ranges overlap. This entry lies where the kept state will be,
-// as DOS loaded it, and is cleared with the state at start-up; it never runs again.
+// everything the move touches), moves the tail of the code and data above the cut into place,
+// stores the PSP segment and enters the tool. The file holds that code and data where they run
+// but for their tail, which lies right behind this entry, where the rest of the kept state and
+// stack will be (vordaxil.ld): it moves up to the end of what DOS loaded; the two ranges never
+// overlap. This entry lies where the kept state will be, as DOS loaded it, and is cleared with
+// the state at start-up; it never runs again.
 // ---------------------------------------------------------------------------------------------
     .section .text.vordaxil_start, "ax", @progbits
     .globl  vordaxil_start
@@ -58,12 +84,10 @@ vordaxil_start:
     movw    %es, %bx
     movw    %ax, %ds
     movw    %ax, %es
-    movw    $__moved_doublewords, %cx
-    movw    $__moved_from_last, %si
-    movw    $__moved_to_last, %di
-    std
+    movw    $__tail_doublewords, %cx
+    movw    $__moved_from, %si
+    movw    $__tail_to, %di
     rep movsl
-    cld
     movw    %bx, vordaxil_psp_segment
     calll   _ZN4tool10tool_entryEv
     // tool_entry() never returns; should it, end as after an internal error.
@@ -118,14 +142,7 @@ interrupt_\number:
 
     .section .text.interrupt_call, "ax", @progbits
 interrupt_call:
-    pushl   %ebp
-    pushl   %ebx
-    pushl   %esi
-    pushl   %edi
-    pushw   %ds
-    pushw   %es
-    pushw   %fs
-    pushw   %gs
+    SAVE_KEPT_REGISTERS
     pushw   %dx                     // the stub
     movl    %eax, %ebp              // the block
     pushw   %bp                     // kept on the stack for after the interrupt
@@ -158,15 +175,7 @@ interrupt_call:
     movw    %ax, 16(%bp)            // flags
     popw    %ax                     // the block pointer
     popw    %ax                     // the stub
-    popw    %gs
-    popw    %fs
-    popw    %es
-    popw    %ds
-    popl    %edi
-    popl    %esi
-    popl    %ebx
-    popl    %ebp
-    retl
+    RESTORE_KEPT_REGISTERS_AND_RETURN
 
 // ---------------------------------------------------------------------------------------------
 // uint32_t vordaxil_exec(uint32_t program_offset, uint32_t program_segment, uint32_t block):
@@ -178,14 +187,7 @@ interrupt_call:
     .section .text.vordaxil_exec, "ax", @progbits
     .globl  vordaxil_exec
 vordaxil_exec:
-    pushl   %ebp
-    pushl   %ebx
-    pushl   %esi
-    pushl   %edi
-    pushw   %ds
-    pushw   %es
-    pushw   %fs
-    pushw   %gs
+    SAVE_KEPT_REGISTERS
     movw    28(%esp), %dx
     movw    32(%esp), %ax
     movw    36(%esp), %bx
@@ -202,15 +204,7 @@ vordaxil_exec:
     movzwl  %ax, %eax
     jnc     1f
     orl     $0x10000, %eax
-1:  popw    %gs
-    popw    %fs
-    popw    %es
-    popw    %ds
-    popl    %edi
-    popl    %esi
-    popl    %ebx
-    popl    %ebp
-    retl
+1:  RESTORE_KEPT_REGISTERS_AND_RETURN
 
     .balign 2
 exec_saved_ss:

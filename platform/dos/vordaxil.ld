@@ -15,18 +15,22 @@
  *                    __kept_state_start  .kept_state: its state, cleared with .bss, then the kept
  *                                      stack
  *                    __kept_end        the cut: the kept stack's top, on a paragraph
- *                    __kept_end        .text: the code that runs before the launch only; its
+ *                    __kept_end = __data_start  .rodata, .data: the data of what runs before
+ *                                      the launch only
+ *                    __data_end        .text: the code that runs before the launch only; its
  *                                      offsets in CS are __kept_text_bytes higher
- *                    __data_start      .rodata, .data
  *                    __bss_start       .bss, cleared by clear_uninitialised_data()
  *                    __bss_end         the 2,048-byte stack (SP starts at its top)
  *                    __stack_top       the string area, up to the end of the segment
  *   far area       above the data segment, up to the end of the block
  *
- * The file holds no bytes for the kept state and stack: the code and data above the cut follow
- * the kept constants at once, behind the program entry (.entry), which DOS loads where the kept
- * state will lie. The entry tests the processor, moves them up into place (from the end, as the
- * two ranges overlap) and enters the tool; start-up clears the kept state, the entry with it.
+ * The file holds no bytes for the kept state and stack. DOS loads the program entry (.entry) where
+ * the kept state will lie; the code and data above the cut are in the file where they run, all
+ * but their last bytes, as many as the rest of the kept state and stack has after the entry
+ * (the tail): tools/dos_exe_layout puts those in that hole behind the entry, after the link, and
+ * the file is as long as if everything had moved down. The entry tests the processor, moves the
+ * tail up to the end, where it belongs, and enters the tool; start-up clears the kept state, the
+ * entry with it.
  *
  * What goes low is marked in the sources (AFTER_CHILD, AFTER_CHILD_DATA, AFTER_CHILD_STATE in
  * platform/tool_state.h), or is named below: the entry.S routines, what is inline in a header,
@@ -144,13 +148,10 @@ SECTIONS
 
     __moved_from = __kept_file_end + SIZEOF(.entry);
 
-    .text (__kept_text_bytes + __kept_end) : AT(HEADER_BYTES + __kept_text_bytes + __moved_from)
-    {
-        *(.text .text.*)
-        . = ALIGN(16);
-    }
-
-    .data (__kept_end + SIZEOF(.text)) : AT(HEADER_BYTES + __kept_text_bytes + __moved_from + SIZEOF(.text))
+    /* Data, then code, above the cut, in the image where they run (file offset = header + CS
+       offset). The data comes first so that the tail is code: the message catalogue stays whole
+       in the file. */
+    .data __kept_end : AT(HEADER_BYTES + __kept_text_bytes + __kept_end)
     {
         __data_start = .;
         *(.rodata .rodata.*)
@@ -162,14 +163,26 @@ SECTIONS
         . = ALIGN(4);
     }
     __data_end = __data_start + SIZEOF(.data);
-    /* What the entry moves: the code and data above the cut, up by the kept state and stack. */
-    __moved_doublewords = (SIZEOF(.text) + SIZEOF(.data)) / 4;
-    __moved_from_last = __moved_from + __moved_doublewords * 4 - 4;
-    __moved_to_last = __kept_end + __moved_doublewords * 4 - 4;
-    __file_size = HEADER_BYTES + __kept_text_bytes + __moved_from + __moved_doublewords * 4;
 
-    /* On doublewords at both ends: start-up clears it four bytes at a time. */
-    .bss (NOLOAD) : ALIGN(4)
+    .text (__kept_text_bytes + __data_end) : AT(HEADER_BYTES + __kept_text_bytes + __data_end)
+    {
+        *(.text .text.*)
+        . = ALIGN(4);
+    }
+
+    __moved_bytes = SIZEOF(.data) + SIZEOF(.text);
+    /* The tail: the last bytes above the cut, as many as the hole between the entry and the cut
+       has. The file holds them in that hole (tools/dos_exe_layout reads these symbols); the entry
+       moves them from there (a data offset) to the end, right after what the file loads. */
+    __tail_bytes = __kept_end - __moved_from;
+    __tail_doublewords = __tail_bytes / 4;
+    __tail_to = __moved_from + __moved_bytes;
+    __tail_file_offset = HEADER_BYTES + __kept_text_bytes + __moved_from;
+    __file_size = HEADER_BYTES + __kept_text_bytes + __moved_from + __moved_bytes;
+
+    /* On doublewords at both ends: start-up clears it four bytes at a time. Right after the code,
+       in the data segment's offsets (its load address stated as well: there is nothing to load). */
+    .bss (__kept_end + __moved_bytes) (NOLOAD) : AT(HEADER_BYTES + __kept_text_bytes + __kept_end + __moved_bytes)
     {
         __bss_start = .;
         *(.bss .bss.*)
@@ -179,7 +192,7 @@ SECTIONS
     }
     __stack_top = __bss_end + STACK_BYTES;
     /* Beyond what the file loads: from the end of the moved data as loaded up to the stack top. */
-    __minimum_paragraphs = (__stack_top - (__moved_from + __moved_doublewords * 4) + 15) / 16;
+    __minimum_paragraphs = (__stack_top - __tail_to + 15) / 16;
 
     /DISCARD/ :
     {
@@ -190,5 +203,7 @@ SECTIONS
 ASSERT(__init_array_end == __init_array_start,
        "VORDAXIL.EXE: a static object needs a constructor, and start-up runs none")
 ASSERT(__stack_top <= 0xFF00, "VORDAXIL.EXE: static data and stack do not fit the data segment")
-ASSERT(__kept_text_bytes + __kept_end + SIZEOF(.text) <= 0x10000, "VORDAXIL.EXE: the code does not fit one segment")
+ASSERT(__kept_text_bytes + __kept_end + __moved_bytes <= 0x10000, "VORDAXIL.EXE: the code does not fit one segment")
 ASSERT(SIZEOF(.entry) <= __kept_end - __kept_file_end, "VORDAXIL.EXE: the entry does not fit the kept state and stack")
+ASSERT(__tail_bytes <= SIZEOF(.text) && __tail_bytes % 4 == 0,
+       "VORDAXIL.EXE: the tail is not whole doublewords of the code above the cut")

@@ -71,24 +71,24 @@ struct VectorMove {
 // calls can stand in the loop itself.
 AFTER_CHILD __attribute__((noinline)) void move_vector_rows(const VectorMove* moves, uint8_t count) {
     for (; count != 0; --count, ++moves) {
-        const uint8_t number = moves->number;
-        const uint8_t from = moves->from;
+        // The row's fields are read where they are used: read again from the row, they cost
+        // less than kept in registers across the DOS calls.
         const Move move = moves->move;
         machine::FarPtr value;
         if (move <= Move::copy)
-            value = machine::dos_get_vector(move == Move::copy ? from : number);
+            value = machine::dos_get_vector(move == Move::copy ? moves->from : moves->number);
         else if (move == Move::give_back)
-            value = taken_over.kept[from];
+            value = taken_over.kept[moves->from];
         else if (move == Move::handler)
-            value = machine::handler_address(static_cast<machine::Handler>(from));
+            value = machine::handler_address(static_cast<machine::Handler>(moves->from));
         else
             value = kept_timer_tick();
         if (move == Move::keep)
-            taken_over.kept[from] = value;
+            taken_over.kept[moves->from] = value;
         else if (move == Move::keep_tick)
             keep_timer_tick(value);
         else
-            machine::dos_set_vector(number, value);
+            machine::dos_set_vector(moves->number, value);
     }
 }
 
