@@ -29,7 +29,9 @@ uint16_t u16_at(const std::string& bytes, size_t at) {
     return static_cast<uint16_t>(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8);
 }
 
-std::string percent(uint64_t part, uint64_t whole) { return fixed(whole ? 100.0 * double(part) / double(whole) : 0, 1); }
+std::string percent(uint64_t part, uint64_t whole) {
+    return fixed(whole ? 100.0 * double(part) / double(whole) : 0, 1);
+}
 
 }  // namespace
 
@@ -40,7 +42,8 @@ int main() {
         return 1;
     }
     std::string why;
-    std::optional<dos_image::LinkedProgram> program = dos_image::read_linked_program(dos_image::default_elf_path(), &why);
+    std::optional<dos_image::LinkedProgram> program =
+        dos_image::read_linked_program(dos_image::default_elf_path(), &why);
     TempFolder c_drive;
     const fs::path c = c_drive.path();
     if (!program || !copy_program(exe_path(), c / "VORDAXIL.EXE", &why) ||

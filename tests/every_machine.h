@@ -2,6 +2,7 @@
 // Wine, wherever it can be expressed, and every outcome is held to the same expected bytes.
 #pragma once
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,17 +57,26 @@ std::optional<std::vector<Outcome>> run_cases_on(const Machine& machine, const s
                                                  std::string* why);
 
 // Runs the rows of a table that the machine can express and hands each outcome to `check`.
-// The test is skipped, never passed, when the machine has none of the rows or is not there.
+// The test is skipped, never passed, when the machine has none of the rows or is not there. The
+// rows it cannot express are named, on the output and in the test's record
+// ("rows_not_run_here"), so that a passing test never hides a row it did not run.
 template <class AnyRow, class Check>
 void check_rows_on(const Machine& machine, const std::vector<AnyRow>& rows, Check check) {
     std::vector<const AnyRow*> chosen;
     std::vector<Case> runs;
+    std::string not_run;
     for (const AnyRow& row : rows)
         if (row.run.machines & machine.bit) {
             chosen.push_back(&row);
             runs.push_back(row.run);
+        } else {
+            not_run += (not_run.empty() ? "" : "; ") + row.run.name;
         }
     if (runs.empty()) GTEST_SKIP() << machine.name << " can express no row of this table";
+    if (!not_run.empty()) {
+        ::testing::Test::RecordProperty("rows_not_run_here", not_run);
+        std::printf("%s cannot express, so did not run: %s\n", machine.name, not_run.c_str());
+    }
     std::string why;
     std::optional<std::vector<Outcome>> outcomes = run_cases_on(machine, runs, &why);
     if (!outcomes) GTEST_SKIP() << why;

@@ -12,6 +12,7 @@
 #include "services/startup/memory_block.h"
 #include "services/startup/program_state.h"
 #include "services/startup/taken_over_state.h"
+#include "services/startup/termination.h"
 #include "services/strings/string_value.h"
 
 AFTER_CHILD_STATE ProgramState program;
@@ -30,7 +31,7 @@ bool is_console(uint16_t handle) {
 
 void startup_take_over() {
     machine::DosVersion version = machine::dos_version();
-    if (version.major < 2) machine::dos1_terminate();
+    if (version.major < 2) end_under_dos1();
 
     // The data segment runs to the top of memory, at most 64 KB; the block ends with it.
     uint16_t psp = machine::psp_segment();

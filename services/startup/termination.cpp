@@ -57,3 +57,5 @@ AFTER_CHILD void end_after_startup_error() {
     startup::give_back_after_startup_error();
     machine::dos_terminate(exit_code::startup_error);
 }
+
+void end_under_dos1() { machine::dos1_terminate(); }

@@ -16,6 +16,10 @@
 // The shorter end after a start-up error.
 [[noreturn]] void end_after_startup_error();
 
+// The end under DOS 1, before anything is taken over: DOS 1's own terminate, which has no exit
+// code.
+[[noreturn]] void end_under_dos1();
+
 // Exit codes of the ends that have no code of their own.
 namespace exit_code {
 constexpr uint8_t usage = 0;
