@@ -20,6 +20,10 @@ constexpr uint16_t bios_cursor_shape = 0x0060;   // word: start line high, end l
 constexpr uint16_t bios_active_page = 0x0062;    // byte
 constexpr uint16_t bios_crtc_port = 0x0063;      // word: the display controller's index port
 constexpr uint16_t bios_rows_less_one = 0x0084;  // byte, on the EGA and later
+// In the interrupt vector table's segment, past the vectors DOS and the BIOS use: where the
+// tool keeps the timer-tick vector it found at start-up (a doubleword).
+constexpr uint16_t vector_table_segment = 0x0000;
+constexpr uint16_t timer_tick_store = 0x0512;
 }  // namespace machine::pc_memory
 
 // Offsets in the program segment prefix.

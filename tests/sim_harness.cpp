@@ -57,7 +57,8 @@ cases::Vectors read_vectors() {
     const Machine& m = machine();
     cases::Vectors v;
     for (uint8_t n : cases::Vectors::kRecorded) v.vector[n] = as_number(m.vector(n));
-    v.at_0512 = uint32_t(m.word_at(0, 0x514)) << 16 | m.word_at(0, 0x512);
+    constexpr uint16_t store = machine::pc_memory::timer_tick_store;
+    v.at_0512 = uint32_t(m.word_at(0, store + 2)) << 16 | m.word_at(0, store);
     return v;
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 constexpr uint8_t kMonoMode = 7;
 constexpr uint16_t kDefaultRows = 25;
-constexpr machine::FarPtr kBiosPageSize = {0x004C, 0x0040};
+constexpr machine::FarPtr kBiosPageSize = {machine::pc_memory::bios_page_size, machine::pc_memory::bios_data_segment};
 
 // The text modes and the columns each has; any other mode is drawn through the BIOS.
 struct TextMode {

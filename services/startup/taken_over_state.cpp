@@ -2,6 +2,7 @@
 // controller's mask, Ctrl-Break checking; and the ends and the child that give them back.
 #include "services/startup/taken_over_state.h"
 
+#include "platform/pc_memory.h"
 #include "platform/tool_state.h"
 #include "services/startup/floating_point.h"
 #include "services/startup/program_state.h"
@@ -38,8 +39,10 @@ constexpr uint8_t kTimerIrqBit = 0x01;
 constexpr uint8_t kModelWithCascade = 0xFC;  // its second interrupt controller hangs on IRQ 2
 
 // The doubleword at 0000:0512h holds the timer-tick vector found at start-up.
-constexpr machine::FarPtr kTimerTickStore = {0x0512, 0x0000};
-constexpr machine::FarPtr kTimerTickStoreHigh = {0x0514, 0x0000};
+constexpr machine::FarPtr kTimerTickStore = {machine::pc_memory::timer_tick_store,
+                                             machine::pc_memory::vector_table_segment};
+constexpr machine::FarPtr kTimerTickStoreHigh = {machine::pc_memory::timer_tick_store + 2,
+                                                 machine::pc_memory::vector_table_segment};
 
 void keep_timer_tick(machine::FarPtr tick) {
     machine::poke16(kTimerTickStore, tick.offset);
