@@ -28,11 +28,12 @@ foreach(program IN ITEMS timer:TIMER:0 reference_extractor:REFX:0 reference_extr
     add_custom_command(
         OUTPUT ${output}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${VORDAXIL_BENCH_OUT}
-        COMMAND ${VORDAXIL_BENCH_AS} --32 --defsym FIXED=${fixed} -o ${VORDAXIL_BENCH_OUT}/${name}.o
+        COMMAND ${VORDAXIL_BENCH_AS} --32 --defsym FIXED=${fixed} -I ${VORDAXIL_BENCH_DIR} -o ${VORDAXIL_BENCH_OUT}/${name}.o
                 ${VORDAXIL_BENCH_DIR}/${stem}.S
         COMMAND ${VORDAXIL_BENCH_LD} -m elf_i386 -T ${CMAKE_SOURCE_DIR}/tests/dosbox/com.ld
                 -o ${output} ${VORDAXIL_BENCH_OUT}/${name}.o
-        DEPENDS ${VORDAXIL_BENCH_DIR}/${stem}.S ${CMAKE_SOURCE_DIR}/tests/dosbox/com.ld
+        DEPENDS ${VORDAXIL_BENCH_DIR}/${stem}.S ${VORDAXIL_BENCH_DIR}/program_command_line.inc
+                ${CMAKE_SOURCE_DIR}/tests/dosbox/com.ld
         COMMENT "DOS: ${name}.COM"
         VERBATIM)
     list(APPEND VORDAXIL_BENCH_DOS_PROGRAMS ${output})

@@ -11,6 +11,8 @@
 #   u32 BIOS ticks, u16 latched count      after it ended
 #   u16 the program's exit code and how it ended (4Dh), FFFFh when it could not be started
 
+        .include "program_command_line.inc"
+
         .code16
         .text
         .globl _start
@@ -28,35 +30,7 @@ _start:
         mov     $0x4a, %ah
         int     $0x21
 
-        mov     $0x81, %si                  # the program's name: the first word of the tail
-1:      lodsb
-        cmp     $' ', %al
-        je      1b
-        dec     %si
-        mov     $program, %di
-2:      lodsb
-        cmp     $' ', %al
-        jbe     3f
-        stosb
-        jmp     2b
-3:      movb    $0, (%di)
-        dec     %si
-        mov     $tail + 1, %di              # the rest, through the CR, is the child's tail
-        xor     %cx, %cx
-4:      lodsb
-        stosb
-        cmp     $0x0d, %al
-        je      5f
-        inc     %cx
-        jmp     4b
-5:      mov     %cl, tail
-        mov     %cs, %ax
-        movw    $tail, block + 2
-        mov     %ax, block + 4
-        movw    $fcb, block + 6
-        mov     %ax, block + 8
-        movw    $fcb, block + 10
-        mov     %ax, block + 12
+        take_program_command_line
 
         mov     $0x34, %al                  # channel 0, both bytes, mode 2
         out     %al, $0x43

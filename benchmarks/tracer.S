@@ -13,6 +13,8 @@
 #   u32 steps at the program's code segment, u32 steps elsewhere, u16 that segment, u16 0
 #   u16 x 32768: the steps at offsets 0, 1, ... 7FFFh (a count past FFFFh stays at FFFFh)
 
+        .include "program_command_line.inc"
+
         .code16
         .text
         .globl _start
@@ -38,35 +40,7 @@ _start:
         push    %cs
         pop     %es
 
-        mov     $0x81, %si                  # the program's name: the first word of the tail
-1:      lodsb
-        cmp     $' ', %al
-        je      1b
-        dec     %si
-        mov     $program, %di
-2:      lodsb
-        cmp     $' ', %al
-        jbe     3f
-        stosb
-        jmp     2b
-3:      movb    $0, (%di)
-        dec     %si
-        mov     $tail + 1, %di              # the rest, through the CR, is the program's tail
-        xor     %cx, %cx
-4:      lodsb
-        stosb
-        cmp     $0x0d, %al
-        je      5f
-        inc     %cx
-        jmp     4b
-5:      mov     %cl, tail
-        mov     %cs, %ax
-        movw    $tail, block + 2
-        mov     %ax, block + 4
-        movw    $fcb, block + 6
-        mov     %ax, block + 8
-        movw    $fcb, block + 10
-        mov     %ax, block + 12
+        take_program_command_line
 
         mov     $0x3501, %ax
         int     $0x21
