@@ -32,7 +32,7 @@ foreach(program IN ITEMS timer:TIMER:0 reference_extractor:REFX:0 reference_extr
                 ${VORDAXIL_BENCH_DIR}/${stem}.S
         COMMAND ${VORDAXIL_BENCH_LD} -m elf_i386 -T ${CMAKE_SOURCE_DIR}/tests/dosbox/com.ld
                 -o ${output} ${VORDAXIL_BENCH_OUT}/${name}.o
-        DEPENDS ${VORDAXIL_BENCH_DIR}/${stem}.S ${VORDAXIL_BENCH_DIR}/program_command_line.inc
+        DEPENDS ${VORDAXIL_BENCH_DIR}/${stem}.S ${VORDAXIL_BENCH_DIR}/starting_a_program.inc
                 ${CMAKE_SOURCE_DIR}/tests/dosbox/com.ld
         COMMENT "DOS: ${name}.COM"
         VERBATIM)

@@ -49,6 +49,8 @@
 # IRQ 0 masked, Ctrl-Break checking and the traps given back. NO87's value is shown at start-up
 # and after the child, as the tool does.
 
+        .include "starting_a_program.inc"
+
         .code16
         .text
         .globl _start
@@ -946,14 +948,7 @@ run_interpreter:
         mov     $block, %bx
         mov     $0x4b00, %ax
         int     $0x21
-        cli
-        mov     %cs, %bx
-        mov     %bx, %ss
-        mov     %cs:saved_sp, %sp
-        sti
-        mov     %bx, %ds
-        mov     %bx, %es
-        cld
+        back_from_the_program
 
         cli                                 # the vectors taken back
         GETV    0x09, scratch

@@ -11,7 +11,7 @@
 #   u32 BIOS ticks, u16 latched count      after it ended
 #   u16 the program's exit code and how it ended (4Dh), FFFFh when it could not be started
 
-        .include "program_command_line.inc"
+        .include "starting_a_program.inc"
 
         .code16
         .text
@@ -45,14 +45,7 @@ _start:
         mov     $program, %dx
         mov     $block, %bx
         int     $0x21
-        cli
-        mov     %cs, %bx
-        mov     %bx, %ss
-        mov     %cs:saved_sp, %sp
-        sti
-        mov     %bx, %ds
-        mov     %bx, %es
-        cld
+        back_from_the_program
         pushf
         mov     $record + 6, %di
         call    read_time

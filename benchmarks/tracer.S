@@ -13,7 +13,7 @@
 #   u32 steps at the program's code segment, u32 steps elsewhere, u16 that segment, u16 0
 #   u16 x 32768: the steps at offsets 0, 1, ... 7FFFh (a count past FFFFh stays at FFFFh)
 
-        .include "program_command_line.inc"
+        .include "starting_a_program.inc"
 
         .code16
         .text
@@ -80,14 +80,7 @@ _start:
         iret
 
 ended:
-        cli
-        mov     %cs, %bx
-        mov     %bx, %ss
-        mov     %cs:saved_sp, %sp
-        sti
-        mov     %bx, %ds
-        mov     %bx, %es
-        cld
+        back_from_the_program
         pushf
         pop     %ax
         and     $0xfeff, %ax
