@@ -579,6 +579,14 @@ flush_out:
         mov     $(0x2500 + \number), %ax
         int     $0x21
         .endm
+        .macro  TAKE_TRAPS                  # 00h, 04h and 24h, kept: at start-up and after the child
+        GETV    0x00, saved_00
+        GETV    0x04, saved_04
+        GETV    0x24, saved_24
+        SETH    0x00, trap
+        SETH    0x04, trap
+        SETH    0x24, critical
+        .endm
 
 take_over:
         push    %si
@@ -586,12 +594,7 @@ take_over:
         mov     %ax, env_seg
         call    show_no87
         cli
-        GETV    0x00, saved_00
-        GETV    0x04, saved_04
-        GETV    0x24, saved_24
-        SETH    0x00, trap
-        SETH    0x04, trap
-        SETH    0x24, critical
+        TAKE_TRAPS
         sti
         movb    $1, taken
         mov     $0x4400, %ax                # the console probe: handles 1 and 0
@@ -969,12 +972,7 @@ run_interpreter:
         int     $0x10
         mov     %cx, bios_shape
 8:      cli
-        GETV    0x00, saved_00
-        GETV    0x04, saved_04
-        GETV    0x24, saved_24
-        SETH    0x00, trap
-        SETH    0x04, trap
-        SETH    0x24, critical
+        TAKE_TRAPS
         sti
         push    %ds
         pop     %es
