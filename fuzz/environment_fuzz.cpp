@@ -65,11 +65,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     no87 = no87.substr(no87.find_first_not_of(' ') == std::string::npos ? no87.size() : no87.find_first_not_of(' '));
     std::string printed = no87.empty() ? "" : no87 + "\r\n";
 
+    // The probe comes after the script file is written: a COMSPEC that names the batch file
+    // itself matches the batch file's own open before it.
     std::string exec_name;
     size_t execs = 0, probes = 0;
+    bool script_written = false;
     for (const sim::CallRecord& r : m.log) {
         if (r.call == sim::Call::exec) exec_name = r.text, ++execs;
-        if (r.call == sim::Call::open && r.args[0] == 0 && r.text == comspec) ++probes;  // for reading
+        if ((r.call == sim::Call::create || (r.call == sim::Call::open && r.args[0] != 0)) &&
+            r.text.find("VORDAX.OUT") != std::string::npos)
+            script_written = true;
+        if (script_written && r.call == sim::Call::open && r.args[0] == 0 && r.text == comspec) ++probes;  // reading
     }
     const std::string& out = m.stdout_bytes;
     bool goes_to_dos = name_goes_to_dos(comspec);
