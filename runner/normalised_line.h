@@ -32,7 +32,5 @@ inline void set_upper_cased(StringValue& target, const uint8_t* bytes, uint16_t 
 inline bool normalised_line_is(const LineText& line, const uint8_t* text, uint16_t text_length) {
     TrimmedLine t = trimmed(line);
     if (t.length != text_length) return false;
-    for (uint16_t k = 0; k < text_length; ++k)
-        if (upper_byte(t.bytes[k]) != text[k]) return false;
-    return true;
+    return bytes_equal_upper(t.bytes, text, text_length);
 }

@@ -40,10 +40,7 @@ void copy_script_lines() {
 bool is_no_options(const StringValue& value) {
     if constexpr (!kRules.header_values_as_written) return string_equal_text(value, kNoOptions);
     constexpr uint16_t length = sizeof(kNoOptions) - 1;
-    if (value.length != length) return false;
-    for (uint16_t k = 0; k < length; ++k)
-        if (upper_byte(value.bytes[k]) != static_cast<uint8_t>(kNoOptions[k])) return false;
-    return true;
+    return value.length == length && bytes_equal_upper(value.bytes, kNoOptions, length);
 }
 
 void form_command_text() {

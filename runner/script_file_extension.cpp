@@ -12,16 +12,10 @@ struct Span {
 
 bool is_blank(uint8_t byte) { return byte == ' ' || byte == '\t'; }
 
-bool equal_in_any_case(const uint8_t* bytes, const char* text, uint16_t length) {
-    for (uint16_t k = 0; k < length; ++k)
-        if (upper_byte(bytes[k]) != upper_byte(static_cast<uint8_t>(text[k]))) return false;
-    return true;
-}
-
 bool holds_in_any_case(const StringValue& in, const char* text) {
     const uint16_t length = static_cast<uint16_t>(text_length(text));
     for (uint16_t at = 0; at + length <= in.length; ++at)
-        if (equal_in_any_case(in.bytes + at, text, length)) return true;
+        if (bytes_equal_upper(in.bytes + at, text, length)) return true;
     return false;
 }
 
@@ -39,7 +33,7 @@ Span program_name(const StringValue& command) {
     }
     constexpr uint16_t exe_length = sizeof(kProgramFileExtension) - 1;
     if (end - start >= exe_length &&
-        equal_in_any_case(command.bytes + end - exe_length, kProgramFileExtension, exe_length))
+        bytes_equal_upper(command.bytes + end - exe_length, kProgramFileExtension, exe_length))
         end = static_cast<uint16_t>(end - exe_length);
     return {command.bytes + start, static_cast<uint16_t>(end - start)};
 }
@@ -49,7 +43,7 @@ Span program_name(const StringValue& command) {
 const char* script_file_extension(const StringValue& command, const StringValue& options) {
     const Span name = program_name(command);
     for (const ScriptExtensionRule& rule : kScriptExtensionRules) {
-        if (text_length(rule.program) != name.length || !equal_in_any_case(name.bytes, rule.program, name.length))
+        if (text_length(rule.program) != name.length || !bytes_equal_upper(name.bytes, rule.program, name.length))
             continue;
         if (rule.engine_option && !holds_in_any_case(command, rule.engine_option) &&
             !holds_in_any_case(options, rule.engine_option))

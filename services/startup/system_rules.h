@@ -68,7 +68,7 @@ inline constexpr char kOwnScriptFileExtension[] = ".OUT";
 // The script file's extension where it depends on the interpreter (each run's own script file):
 // a row fits when the interpreter command's program name (its first word without quotes, folder
 // and ".EXE") is `program` and, where a row names one, `engine_option` stands in the command or
-// the options; both compared in any case. The first row that fits gives the extension; with none,
+// the options; both compared in any case (the table holds them in upper case). The first row that fits gives the extension; with none,
 // it is kOwnScriptFileExtension. PowerShell's -File takes only a .ps1 file, cmd runs only .bat
 // and .cmd files as batch scripts, and the script hosts choose their engine by the extension
 // unless //E: names one.

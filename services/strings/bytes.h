@@ -47,3 +47,14 @@ inline size_t count_text_length(const char* text) {
     return (byte >= 'a' && byte <= 'z') ? byte - 0x20 : byte;
 }
 inline uint8_t upper_byte(uint8_t byte) { return upper_byte_in_place(byte); }
+
+// Whether the `length` bytes, upper-cased ("a" to "z" only), are those of `upper_text`, a text
+// in upper case: the one comparison "in any case" of names, tags and header values.
+inline bool bytes_equal_upper(const uint8_t* bytes, const uint8_t* upper_text, uint16_t length) {
+    for (uint16_t k = 0; k < length; ++k)
+        if (upper_byte(bytes[k]) != upper_text[k]) return false;
+    return true;
+}
+inline bool bytes_equal_upper(const uint8_t* bytes, const char* upper_text, uint16_t length) {
+    return bytes_equal_upper(bytes, reinterpret_cast<const uint8_t*>(upper_text), length);
+}
