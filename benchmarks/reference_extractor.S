@@ -579,6 +579,14 @@ flush_out:
         mov     $(0x2500 + \number), %ax
         int     $0x21
         .endm
+        .macro  GIVE_BACK_1C                # 1Ch from the timer-tick vector kept at 0000:0512h
+        xor     %ax, %ax
+        mov     %ax, %es
+        les     %es:0x512, %bx
+        mov     %bx, scratch
+        mov     %es, scratch + 2
+        SETV    0x1c, scratch
+        .endm
         .macro  TAKE_TRAPS                  # 00h, 04h and 24h, kept: at start-up and after the child
         GETV    0x00, saved_00
         GETV    0x04, saved_04
@@ -872,12 +880,7 @@ run_interpreter:
         SETV    0x09, scratch
         GETV    0xf0, scratch
         SETV    0x08, scratch
-        xor     %ax, %ax
-        mov     %ax, %es
-        les     %es:0x512, %bx
-        mov     %bx, scratch
-        mov     %es, scratch + 2
-        SETV    0x1c, scratch
+        GIVE_BACK_1C
         SETV    0xef, own_ef
         SETV    0xf0, own_f0
         sti
@@ -1015,12 +1018,7 @@ give_back_at_end:
         or      $0x01, %al
         out     %al, $0x21
         mov     %al, scratch + 4
-        xor     %ax, %ax
-        mov     %ax, %es
-        les     %es:0x512, %bx
-        mov     %bx, scratch
-        mov     %es, scratch + 2
-        SETV    0x1c, scratch
+        GIVE_BACK_1C
         GETV    0xef, scratch
         SETV    0x09, scratch
         SETV    0xef, own_ef
