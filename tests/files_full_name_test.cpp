@@ -35,6 +35,7 @@ std::vector<NameCase> name_cases() {
         {".\\X", "C:\\DIR\\X", 53},
         {"A\\.\\B", "C:\\DIR\\A\\B", 76},  // no folder A
         {"SUB\\..\\X", "C:\\DIR\\X", 53},
+        {"ABCDEFGHIJ\\..\\X", "C:\\DIR\\X", 53},  // ".." takes a part cut to 8.3 along
         {"\\DIR\\SUB\\..", "C:\\DIR\\", 53},
         {"C:", "C:\\DIR\\", 53},
         {"MY FILE.BAT", "C:\\DIR\\MY FILE.BAT", 53},
@@ -54,12 +55,14 @@ std::vector<NameCase> name_cases() {
         {"MY*.BAT", "", 64},
         {"MY?.BAT", "", 64},
         {"DIR\\MY.BA*", "", 64},
+        {"MY.BAT*", "", 64},  // a wildcard among the extension's dropped characters
         {"C:\\..\\X.BAT", "", 64},
         {"..\\..\\X", "", 64},
         {"...\\X", "", 64},
         {"..X", "", 64},
         {"A\\.BAT", "", 64},
         {"C:\\" + deep + "ABCDEFGH.X", "", 64},  // 130 characters
+        {"C:\\" + deep + "ABCDEFGHI", "", 64},   // the ninth character's dot makes 130
         {"C:\\" + deep + deep, "", 64},
         // Drives without a current directory.
         {"Q:X.BAT", "", 68},

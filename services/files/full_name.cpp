@@ -16,70 +16,65 @@ constexpr uint8_t kDirectoryBufferSize = 64;
 
 // Besides the control characters, these never stand in a file name.
 constexpr uint8_t kForbidden[] = {'"', '+', ',', ':', ';', '<', '=', '>', '[', ']', '|'};
+// These have a meaning of their own in a name: the separators, the dot, the wildcards.
+constexpr uint8_t kMeaningful[] = {'\\', '/', '.', '*', '?'};
 
-// The same as bits over 00h-7Fh (no byte from 80h up is forbidden): one look-up a character
-// instead of a pass over the list.
-struct ForbiddenBits {
-    uint8_t bits[0x80 / 8];
+// The characters the loop over a name cannot just take (the forbidden ones and those with a
+// meaning), as bits over 00h-7Fh (no byte from 80h up is either): one look-up a character
+// instead of a test for each.
+struct SpecialBits {
+    uint32_t words[0x80 / 32];
 };
 
-constexpr ForbiddenBits forbidden_bits() {
-    ForbiddenBits table{};
-    for (uint8_t byte = 0; byte < 0x20; ++byte) table.bits[byte >> 3] |= static_cast<uint8_t>(1 << (byte & 7));
-    for (uint8_t byte : kForbidden) table.bits[byte >> 3] |= static_cast<uint8_t>(1 << (byte & 7));
+constexpr SpecialBits special_bits() {
+    SpecialBits table{};
+    for (uint8_t byte = 0; byte < 0x20; ++byte) table.words[byte >> 5] |= uint32_t(1) << (byte & 31);
+    for (uint8_t byte : kForbidden) table.words[byte >> 5] |= uint32_t(1) << (byte & 31);
+    for (uint8_t byte : kMeaningful) table.words[byte >> 5] |= uint32_t(1) << (byte & 31);
     return table;
 }
 
-constexpr ForbiddenBits kForbiddenBits = forbidden_bits();
+constexpr SpecialBits kSpecialBits = special_bits();
 
-// The two tests of every character of a name stand in its loop: a call each costs more than
-// the test.
-[[gnu::always_inline]] inline bool is_forbidden(uint8_t byte) {
-    return byte < 0x80 && (kForbiddenBits.bits[byte >> 3] >> (byte & 7) & 1) != 0;
+// The test of every character of a name stands in its loop: a call costs more than the test.
+[[gnu::always_inline]] inline bool is_special(uint8_t byte) {
+    return byte < 0x80 && (kSpecialBits.words[byte >> 5] >> (byte & 31) & 1) != 0;
 }
 
-bool is_wildcard(uint8_t byte) { return byte == '*' || byte == '?'; }
+bool is_forbidden(uint8_t byte) {
+    if (!is_special(byte)) return false;
+    for (uint8_t meaningful : kMeaningful)
+        if (byte == meaningful) return false;
+    return true;
+}
 
 [[noreturn]] void bad_name() { raise_error(error::bad_file_name); }
 
-// The full name as it grows; it may never pass the limit. The loop over the name's characters
-// appends in place (a call a character costs more than the append); the few appends outside it
-// share one copy.
-struct FullNameText {
-    char* text;
-    uint16_t length;
-
-    [[gnu::always_inline]] void append(uint8_t byte) {
-        if (length >= kFullNameLimit) bad_name();
-        text[length++] = static_cast<char>(byte);
+// A part made of dots only (`dots` of them, the text before it ending with a separator) is not
+// written: "." goes, ".." takes the part before it along. Gives where the text goes on.
+char* resolve_dots(char* text, char* out, uint8_t dots) {
+    if (dots == 2) {
+        if (out <= text + kRootSeparator + 1) bad_name();
+        char* k = out - 2;
+        while (k > text + kRootSeparator && !is_separator(static_cast<uint8_t>(*k))) --k;
+        out = k + 1;
     }
-    __attribute__((noinline)) void append_out_of_line(uint8_t byte) { append(byte); }
-};
+    return out;
+}
 
-// "\", the current directory of the drive, "\" (one "\" for the root).
-void append_current_directory(FullNameText& full, uint8_t drive_letter) {
+// "\", the current directory of the drive, "\" (one "\" for the root), from `out`; gives where
+// the text goes on. At most 66 characters: the full name's limit is never near.
+char* append_current_directory(char* out, uint8_t drive_letter) {
     // A drive that is no letter has no directory; its number would name another drive.
     if (drive_letter < 'A' || drive_letter > 'Z') raise_error(error::device_unavailable);
     char directory[kDirectoryBufferSize];
     machine::DosResult r = machine::dos_current_directory(static_cast<uint8_t>(drive_letter - 'A' + 1), directory);
     if (r.failed) raise_error(error::device_unavailable);
-    full.append_out_of_line('\\');
+    *out++ = '\\';
     uint8_t k = 0;
-    while (k < kDirectoryBufferSize && directory[k] != 0) full.append_out_of_line(static_cast<uint8_t>(directory[k++]));
-    if (k != 0) full.append_out_of_line('\\');
-}
-
-// A part made of dots only (`dots` of them) is not written: "." goes, ".." takes the part
-// before it along. Returns whether the part was such a one, so that its separator goes too.
-bool resolve_dots(FullNameText& full, uint8_t dots) {
-    if (dots == 0) return false;
-    if (dots == 2) {
-        if (full.length <= kRootSeparator + 1) bad_name();
-        uint16_t k = static_cast<uint16_t>(full.length - 2);  // the text ends with a separator
-        while (k > kRootSeparator && !is_separator(static_cast<uint8_t>(full.text[k]))) --k;
-        full.length = static_cast<uint16_t>(k + 1);
-    }
-    return true;
+    while (k < kDirectoryBufferSize && directory[k] != 0) *out++ = directory[k++];
+    if (k != 0) *out++ = '\\';
+    return out;
 }
 
 // A Windows name is resolved by Windows itself: the name as given. A NUL would end the name
@@ -93,69 +88,80 @@ void windows_full_name(const uint8_t* bytes, uint16_t length, char (&text)[kFull
 }
 
 // A DOS name: drive, ":", the path from the root, upper case, "." and ".." resolved, each
-// part 8.3.
+// part 8.3. One pass over the name: a plain character costs one look-up, the case and two
+// counts; the others and the ends of parts take the longer way.
 void dos_full_name(const uint8_t* bytes, uint16_t length, char (&text)[kFullNameSize]) {
-    FullNameText full{text, 0};
+    const uint8_t* at = bytes;
+    const uint8_t* const end = bytes + length;
+    char* const limit = text + kFullNameLimit;
 
-    uint16_t i = 0;
     uint8_t drive_letter;
     if (length >= 2 && bytes[1] == ':') {
-        drive_letter = upper_byte(bytes[0]);
+        drive_letter = upper_byte_in_place(bytes[0]);
         // The character rules hold for the drive letter too: a NUL there would end the name
         // handed to DOS before it began.
         if (is_forbidden(drive_letter)) bad_name();
-        i = 2;
+        at += 2;
     } else {
         drive_letter = static_cast<uint8_t>('A' + machine::dos_current_drive());
     }
-    full.append_out_of_line(drive_letter);
-    full.append_out_of_line(':');
-    if (i >= length || !is_separator(bytes[i])) append_current_directory(full, drive_letter);
+    text[0] = static_cast<char>(drive_letter);
+    text[1] = ':';
+    char* out = text + 2;
+    if (at == end || !is_separator(*at)) out = append_current_directory(out, drive_letter);
 
-    // The part of the path being read, between two separators: base name characters taken,
-    // extension characters taken (later ones are dropped), whether its dot came, and for a part
-    // that begins with ".", its dots (such a part holds only dots: "." or "..").
-    uint8_t base = 0, extension = 0, dots = 0;
+    // The part of the path being read, between two separators: how many characters it may
+    // still take where it is (8 in the base name, 3 in the extension; none in a part of dots,
+    // which may take none), whether its dot came, and for a part that begins with ".", its dots
+    // (such a part holds only dots: "." or "..").
+    uint8_t left = kBaseLimit, dots = 0;
     bool has_dot = false, wildcard = false;
-    for (; i < length; ++i) {
-        uint8_t byte = bytes[i];
-        if (is_separator(byte)) {
-            if (!resolve_dots(full, dots)) full.append(byte);
-            base = extension = dots = 0;
-            has_dot = wildcard = false;
-            continue;
-        }
-        if (is_forbidden(byte)) bad_name();
-        byte = upper_byte_in_place(byte);
-        if (byte == '.') {
-            if (dots != 0 || (base == 0 && !has_dot)) {
-                if (++dots > 2) bad_name();
-            } else {
-                if (has_dot) bad_name();
-                has_dot = true;
-                full.append('.');
-            }
-            continue;
-        }
-        if (dots != 0) bad_name();  // ".BAT", "..X": a dot part with more in it
-        if (is_wildcard(byte)) wildcard = true;
-        if (!has_dot) {
-            if (base != kBaseLimit) {
-                ++base;
-                full.append(byte);
+    while (at != end) {
+        uint8_t byte = *at++;
+        if (is_special(byte)) {
+            if (is_separator(byte)) {
+                if (dots != 0) {
+                    out = resolve_dots(text, out, dots);  // its separator goes too
+                } else {
+                    if (out == limit) bad_name();
+                    *out++ = static_cast<char>(byte);
+                }
+                left = kBaseLimit;
+                dots = 0;
+                has_dot = wildcard = false;
                 continue;
             }
-            has_dot = true;  // a ninth base character starts the extension
-            full.append('.');
+            if (byte == '.') {
+                if (dots != 0 || (left == kBaseLimit && !has_dot)) {
+                    if (++dots > 2) bad_name();
+                    left = 0;
+                } else {
+                    if (has_dot) bad_name();
+                    has_dot = true;
+                    left = kExtensionLimit;
+                    if (out == limit) bad_name();
+                    *out++ = '.';
+                }
+                continue;
+            }
+            if (byte != '*' && byte != '?') bad_name();
+            wildcard = true;
         }
-        if (extension < kExtensionLimit) {
-            ++extension;
-            full.append(byte);
+        if (left == 0) {
+            if (dots != 0) bad_name();  // ".BAT", "..X": a dot part with more in it
+            if (has_dot) continue;      // the extension's later characters are dropped
+            has_dot = true;             // a ninth base character starts the extension
+            left = kExtensionLimit;
+            if (out == limit) bad_name();
+            *out++ = '.';
         }
+        --left;
+        if (out == limit) bad_name();
+        *out++ = static_cast<char>(upper_byte_in_place(byte));
     }
-    resolve_dots(full, dots);
+    out = resolve_dots(text, out, dots);
     if (wildcard) bad_name();
-    text[full.length] = 0;
+    *out = 0;
 }
 
 }  // namespace
