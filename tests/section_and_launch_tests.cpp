@@ -149,6 +149,8 @@ std::vector<Row> comspec_rows() {
     rows.push_back(
         {job("a lower-case comspec does not count", {"comspec=C:\\CHILD.COM", "COMSPEC=C:\\NONE.COM"}, on_sim),
          {.exit_code = 5, .out = refused}});
+    rows.push_back({job("the first COMSPEC counts", {"COMSPEC=C:\\NONE.COM", "COMSPEC=C:\\CHILD.COM"}, on_sim),
+                    {.exit_code = 5, .out = refused}});
     rows.push_back(
         {job("COMSPEC is used with its blanks", {"COMSPEC= C:\\CHILD.COM"}, on_all), {.exit_code = 5, .out = refused}});
     // Only a .COM or .EXE (any case), or a name without extension, goes to DOS to be loaded: a

@@ -27,6 +27,9 @@ std::vector<Row> startup_rows() {
     add({.name = "NO87 value after blanks", .tail = "", .env = {"NO87=   x  "}}, {.out = "x  \r\n" + kUsage});
     add({.name = "NO87 of blanks prints nothing", .tail = "", .env = {"NO87=   "}}, {.out = kUsage});
     add({.name = "lower-case no87 does not count", .machines = on_sim, .tail = "", .env = {"no87=x"}}, {.out = kUsage});
+    // Only a string that begins with the whole name counts, and of those the first.
+    add({.name = "the first NO87 counts", .machines = on_sim, .tail = "", .env = {"NO8", "NO86=a", "NO87=b", "NO87=c"}},
+        {.out = "b\r\n" + kUsage});
     // Windows finds a variable's name in any case.
     add({.name = "lower-case no87 counts on Windows", .machines = on_wine, .tail = "", .env = {"no87=x"}},
         {.out = "x\r\n" + kUsage});

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr char kPathVariable[] = "PATH=";
 constexpr uint8_t kEntrySeparator = ';';
 constexpr uint8_t kAccessRead = 0x00;
 constexpr char kCmdExtension[] = ".CMD";
@@ -54,7 +53,7 @@ machine::DosResult open_as_cmd(uint16_t total) {
 
 SERVICE_ENTRY void find_along_path(StringValue& name, bool cmd_too) {
     NOTE_STEP();
-    machine::FarPtr at = environment_find(kPathVariable, sizeof(kPathVariable) - 1);
+    machine::FarPtr at = environment_value(EnvironmentVariable::path);
     const bool search_path = at.segment != 0 && !names_a_drive_or_folder(name);
     // A name that is looked for as a ".CMD" too is, where PATH is not searched, in its own folder.
     bool own_folder_only = false;

@@ -87,7 +87,7 @@ uint8_t* command_tail() {
 }
 
 machine::FarPtr interpreter_path() {
-    machine::FarPtr found = environment_find(kBuiltInComspec, kComspecNameLength);
+    machine::FarPtr found = environment_value(EnvironmentVariable::comspec);
     if (found.segment != 0) return found;
     return near_far(kBuiltInComspec + kComspecNameLength);
 }

@@ -1,11 +1,25 @@
 #include "services/startup/environment.h"
 
 #include "platform/machine.h"
+#include "platform/tool_state.h"
 #include "services/startup/program_state.h"
 #include "services/startup/system_rules.h"
 #include "services/strings/bytes.h"
 
 namespace {
+
+struct VariableName {
+    char text[9];  // in upper case, "=" included
+    uint8_t length;
+};
+
+// In the order of EnvironmentVariable. No two begin with the same letter: a string can begin with
+// one name at most, the one its first letter picks.
+constexpr VariableName kNames[] = {{"NO87=", 5}, {"PATH=", 5}, {"COMSPEC=", 8}};
+constexpr uint8_t kVariables = sizeof(kNames) / sizeof(kNames[0]);
+
+// Null until found: cleared at start with the rest of the tool's state.
+TOOL_STATE machine::FarPtr values[kVariables];
 
 // A byte of a string's name as it is compared with the name looked for (given in upper case).
 [[gnu::always_inline]] inline uint8_t name_byte(uint8_t byte) {
@@ -13,21 +27,40 @@ namespace {
     return byte;
 }
 
+// The variable whose name begins with `first`, or kVariables for none.
+[[gnu::always_inline]] inline uint8_t variable_beginning_with(uint8_t first) {
+    uint8_t k = 0;
+    while (k < kVariables && first != static_cast<uint8_t>(kNames[k].text[0])) ++k;
+    return k;
+}
+
 }  // namespace
 
-machine::FarPtr environment_find(const char* name, uint16_t name_length) {
+void environment_read() {
     const uint16_t segment = program.environment_segment;
-    if (segment == 0) return {0, 0};
+    if (segment == 0) return;
     uint16_t at = 0;
-    while (at < kEnvironmentLimit && machine::peek8({at, segment}) != 0) {
-        uint16_t i = 0;
-        while (i < name_length &&
-               name_byte(machine::peek8({static_cast<uint16_t>(at + i), segment})) == static_cast<uint8_t>(name[i]))
-            ++i;
-        if (i == name_length) return {static_cast<uint16_t>(at + i), segment};
-        // Past the string's NUL; with none before the limit, past the limit.
+    while (at < kEnvironmentLimit) {
+        const uint8_t first = name_byte(machine::peek8({at, segment}));
+        if (first == 0) break;
+        const uint8_t k = variable_beginning_with(first);
+        uint16_t next = at;                              // the scan for the NUL starts past the bytes compared
+        if (k < kVariables && values[k].segment == 0) {  // the first string with the name counts
+            const char* name = kNames[k].text + 1;
+            const char* const name_end = kNames[k].text + kNames[k].length;
+            ++next;
+            while (name != name_end && name_byte(machine::peek8({next, segment})) == static_cast<uint8_t>(*name)) {
+                ++name;
+                ++next;
+            }
+            if (name == name_end) values[k] = {next, segment};
+        }
+        // Past the string's NUL; with none before the limit, past the limit. The bytes compared
+        // were no NUL, and may have reached the limit.
+        if (next >= kEnvironmentLimit) break;
         at = static_cast<uint16_t>(
-            at + machine::far_find_byte({at, segment}, 0, static_cast<uint16_t>(kEnvironmentLimit - at)) + 1);
+            next + machine::far_find_byte({next, segment}, 0, static_cast<uint16_t>(kEnvironmentLimit - next)) + 1);
     }
-    return {0, 0};
 }
+
+machine::FarPtr environment_value(EnvironmentVariable variable) { return values[static_cast<uint8_t>(variable)]; }

@@ -54,7 +54,8 @@ void startup_take_over() {
 
     startup::take_startup_divide();
 
-    program.no87_value = environment_find("NO87=", 5);
+    environment_read();
+    program.no87_value = environment_value(EnvironmentVariable::no87);
     startup::floating_point_setup();
 
     if (version.major == 2 && version.minor < 10) raise_error(error::startup_requires_dos_2_10);
