@@ -21,8 +21,9 @@ constexpr uint16_t kExtensionLength = sizeof(kCmdExtension) - 1;
 TOOL_STATE char candidate[files::kFullNameSize];
 
 bool names_a_drive_or_folder(const StringValue& name) {
-    for (uint16_t k = 0; k < name.length; ++k)
-        if (name.bytes[k] == ':' || files::is_separator(name.bytes[k])) return true;
+    const uint8_t* const end = name.bytes + name.length;
+    for (const uint8_t* at = name.bytes; at != end; ++at)
+        if (*at == ':' || files::is_separator(*at)) return true;
     return false;
 }
 
@@ -81,7 +82,8 @@ SERVICE_ENTRY void find_along_path(StringValue& name, bool cmd_too) {
                 if (!r.failed) {
                     // The handle only served the look; its close is not checked.
                     machine::dos_close(r.value);
-                    string_set(name, reinterpret_cast<const uint8_t*>(candidate), total);
+                    // Found in the current folder as given, the candidate is the name itself.
+                    if (length != 0 || as_cmd) string_set(name, reinterpret_cast<const uint8_t*>(candidate), total);
                     return;
                 }
                 // Only a name that is not there at all is searched for: a file in the current
