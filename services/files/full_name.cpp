@@ -114,7 +114,8 @@ void dos_full_name(const uint8_t* bytes, uint16_t length, char (&text)[kFullName
     // still take where it is (8 in the base name, 3 in the extension; none in a part of dots,
     // which may take none), whether its dot came, and for a part that begins with ".", its dots
     // (such a part holds only dots: "." or "..").
-    uint8_t left = kBaseLimit, dots = 0;
+    unsigned left = kBaseLimit;  // a whole register: one test a character
+    uint8_t dots = 0;
     bool has_dot = false, wildcard = false;
     while (at != end) {
         uint8_t byte = *at++;
