@@ -95,6 +95,9 @@ uint8_t peek8(FarPtr at);
 uint16_t peek16(FarPtr at);
 // Offset from `at` of the first `byte` among the `count` bytes there; `count` when there is none.
 uint16_t far_find_byte(FarPtr at, uint8_t byte, uint16_t count);
+// Whether the `count` bytes at `at` are the `count` bytes at `bytes` (in the data segment); the
+// bytes after the first that differs are not read.
+bool far_equal_bytes(FarPtr at, const void* bytes, uint16_t count);
 void poke8(FarPtr at, uint8_t value);
 void poke16(FarPtr at, uint16_t value);
 

@@ -49,6 +49,19 @@ uint16_t far_find_byte(FarPtr at, uint8_t byte, uint16_t count) {
     return found ? static_cast<uint16_t>(count - left - 1) : count;
 }
 
+// The string instruction with ES at the segment: DS:SI the near bytes, ES:DI the far ones.
+bool far_equal_bytes(FarPtr at, const void* bytes, uint16_t count) {
+    if (count == 0) return true;
+    uint32_t offset = at.offset;
+    uint32_t left = count;
+    bool equal;
+    asm("pushw %%es\n\tmovw %w4, %%es\n\trepe cmpsb\n\tpopw %%es"
+        : "=@ccz"(equal), "+D"(offset), "+S"(bytes), "+c"(left)
+        : "r"(at.segment)
+        : "memory");
+    return equal;
+}
+
 uint8_t port_in(uint16_t port) {
     uint8_t value;
     asm volatile("inb %1, %0" : "=a"(value) : "d"(port));

@@ -32,4 +32,11 @@ uint16_t far_find_byte(FarPtr at, uint8_t byte, uint16_t count) {
     return k;
 }
 
+bool far_equal_bytes(FarPtr at, const void* bytes, uint16_t count) {
+    const uint8_t* near = static_cast<const uint8_t*>(bytes);
+    for (uint16_t k = 0; k < count; ++k)
+        if (peek8({static_cast<uint16_t>(at.offset + k), at.segment}) != near[k]) return false;
+    return true;
+}
+
 }  // namespace machine

@@ -34,6 +34,20 @@ TOOL_STATE machine::FarPtr values[kVariables];
     return k;
 }
 
+// Whether the string whose second byte is at `offset` goes on as `name` does past its first letter.
+bool begins_with_rest_of(uint16_t offset, uint16_t segment, const VariableName& name) {
+    const char* rest = name.text + 1;
+    const uint8_t length = static_cast<uint8_t>(name.length - 1);
+    if constexpr (kRules.environment_any_case) {
+        for (uint8_t k = 0; k < length; ++k)
+            if (name_byte(machine::peek8({static_cast<uint16_t>(offset + k), segment})) !=
+                static_cast<uint8_t>(rest[k]))
+                return false;
+        return true;
+    }
+    return machine::far_equal_bytes({offset, segment}, rest, length);
+}
+
 }  // namespace
 
 void environment_read() {
@@ -44,19 +58,14 @@ void environment_read() {
         const uint8_t first = name_byte(machine::peek8({at, segment}));
         if (first == 0) break;
         const uint8_t k = variable_beginning_with(first);
-        uint16_t next = at;                              // the scan for the NUL starts past the bytes compared
-        if (k < kVariables && values[k].segment == 0) {  // the first string with the name counts
-            const char* name = kNames[k].text + 1;
-            const char* const name_end = kNames[k].text + kNames[k].length;
-            ++next;
-            while (name != name_end && name_byte(machine::peek8({next, segment})) == static_cast<uint8_t>(*name)) {
-                ++name;
-                ++next;
-            }
-            if (name == name_end) values[k] = {next, segment};
+        // The scan for the NUL starts past the first byte, or past the name found.
+        uint16_t next = static_cast<uint16_t>(at + 1);
+        if (k < kVariables && values[k].segment == 0 && begins_with_rest_of(next, segment, kNames[k])) {
+            next = static_cast<uint16_t>(at + kNames[k].length);
+            values[k] = {next, segment};  // the first string with the name counts
         }
-        // Past the string's NUL; with none before the limit, past the limit. The bytes compared
-        // were no NUL, and may have reached the limit.
+        // Past the string's NUL; with none before the limit, past the limit. A name found holds
+        // no NUL, and may have reached the limit.
         if (next >= kEnvironmentLimit) break;
         at = static_cast<uint16_t>(
             next + machine::far_find_byte({next, segment}, 0, static_cast<uint16_t>(kEnvironmentLimit - next)) + 1);
