@@ -13,15 +13,26 @@ uint16_t find_byte(const void* bytes, uint8_t byte, uint16_t count) {
     return found ? static_cast<uint16_t>(count - left - 1) : count;
 }
 
-// Doublewords first, then the one to three bytes left: a step of the string instruction costs
-// about the same whatever its width. Forward a doubleword at a time is still safe for a target
-// below an overlapping source (move_bytes): each step reads its four bytes before it writes.
-void copy_bytes(void* to, const void* from, uint16_t count) {
-    uint32_t left = count >> 2;
-    asm volatile("rep movsl\n\tmovw %w3, %%cx\n\tandw $3, %%cx\n\trep movsb"
-                 : "+D"(to), "+S"(from), "+c"(left)
-                 : "r"(count)
-                 : "memory", "cc");
+// The odd byte and word first, then doublewords: a step of the string instruction costs about
+// the same whatever its width. Forward a doubleword at a time is still safe for a target below
+// an overlapping source (move_bytes): each step reads its four bytes before it writes. Written
+// whole, as the copy is called often: DI and SI are kept in the caller-saved AX and DX instead
+// of on the stack, and only CX counts (the high half of ECX plays no part in a string step).
+[[gnu::naked]] void copy_bytes(void*, const void*, uint16_t) {
+    asm("xchgl %eax, %edi\n\t"
+        "xchgl %edx, %esi\n\t"
+        "shrw $1, %cx\n\t"
+        "jnc 1f\n\t"
+        "movsb\n"
+        "1:\n\t"
+        "shrw $1, %cx\n\t"
+        "jnc 2f\n\t"
+        "movsw\n"
+        "2:\n\t"
+        "rep movsl\n\t"
+        "xchgl %eax, %edi\n\t"
+        "xchgl %edx, %esi\n\t"
+        "ret");
 }
 
 // From the last byte down when the target lies above the source.

@@ -7,7 +7,8 @@
 
 #include "platform/machine.h"
 
-inline void bytes_copy(void* to, const void* from, size_t count) {
+// Straight to the machine's copy: a wrapper of its own would cost a jump on every copy.
+[[gnu::always_inline]] inline void bytes_copy(void* to, const void* from, size_t count) {
     machine::copy_bytes(to, from, static_cast<uint16_t>(count));
 }
 
