@@ -8,50 +8,48 @@
 
 namespace {
 
-void set_bytes(StringValue& target, const uint8_t* bytes, uint16_t length) {
+void set_bytes(StringValue& target, const uint8_t* bytes, uint16_t length, bool upper_cased = false) {
     if (length == 0) {
         strings::area_release(target);
         return;
     }
-    uint8_t* room = strings::area_reserve(length, &bytes);
-    bytes_copy(room, bytes, length);
-    strings::area_adopt(target, room, length);
+    uint8_t* room = strings::area_reserve(length, &bytes, &target);
+    if (!upper_cased) return bytes_copy(room, bytes, length);
+    // Upper-cased on the way: the bytes are written once.
+    const uint8_t* from = bytes;
+    for (uint16_t k = 0; k != length; ++k) room[k] = upper_byte_in_place(from[k]);
 }
 
 }  // namespace
+
+SERVICE_ENTRY void string_set_upper_cased(StringValue& target, const uint8_t* bytes, uint16_t length) {
+    NOTE_STEP();
+    set_bytes(target, bytes, length, true);
+}
 
 SERVICE_ENTRY void string_set(StringValue& target, const uint8_t* bytes, uint16_t length) {
     NOTE_STEP();
     set_bytes(target, bytes, length);
 }
 
-SERVICE_ENTRY void string_copy(StringValue& target, const StringValue& source) {
-    NOTE_STEP();
-    if (&target != &source) set_bytes(target, source.bytes, source.length);
-}
-
 void string_clear(StringValue& target) { strings::area_release(target); }
 
 SERVICE_ENTRY void string_append(StringValue& target, const uint8_t* bytes, uint16_t length) {
     NOTE_STEP();
-    if (uint32_t(target.length) + length > kMaxStringLength) raise_error(error::illegal_function_call);
+    const uint16_t had = target.length;
+    if (uint32_t(had) + length > kMaxStringLength) raise_error(error::illegal_function_call);
     if (length == 0) return;
-    uint16_t total = static_cast<uint16_t>(target.length + length);
-    if (strings::area_grow_in_place(target, total)) {
-        bytes_move(target.bytes + target.length, bytes, length);
-        target.length = total;
-        return;
+    uint16_t total = static_cast<uint16_t>(had + length);
+    if (!strings::area_grow_in_place(target, total)) {
+        uint8_t* room = strings::area_reserve(total, &bytes);
+        // The reserve may have compacted the area: the target's bytes are read only now.
+        bytes_copy(room, target.bytes, had);
+        strings::area_adopt(target, room, total);
     }
-    uint8_t* room = strings::area_reserve(total, &bytes);
-    // The reserve may have compacted the area: the target's bytes are read only now.
-    bytes_copy(room, target.bytes, target.length);
-    bytes_copy(room + target.length, bytes, length);
-    strings::area_adopt(target, room, total);
-}
-
-SERVICE_ENTRY void string_append_value(StringValue& target, const StringValue& source) {
-    NOTE_STEP();
-    string_append(target, source.bytes, source.length);
+    // The new bytes lie past every byte the given ones can be (the target's own, another value,
+    // the target's entry just given up, a text outside the area): a forward copy is safe.
+    bytes_copy(target.bytes + had, bytes, length);
+    target.length = total;
 }
 
 namespace {
