@@ -150,25 +150,18 @@ Anchor anchor_for(const uint8_t* pointer) {
 
 namespace strings {
 
-uint8_t* area_reserve(uint16_t capacity, const uint8_t** source, StringValue* owner) {
+uint8_t* area_take(StringValue& owner, uint16_t capacity, const uint8_t** source) {
     uint16_t need = entry_size(capacity);
     if (room() < need) make_room(need, source);
     Entry* entry = reinterpret_cast<Entry*>(area.free);
     area.free += need;
-    entry->owner = owner;
+    entry->owner = &owner;
     entry->capacity = capacity;
-    uint8_t* bytes = bytes_of(entry);
-    // Adopted at once: the old entry is only marked free, its bytes stay where they are until
-    // the next reserve, so a source inside it can still be copied.
-    if (owner) area_adopt(*owner, bytes, capacity);
-    return bytes;
-}
-
-void area_adopt(StringValue& owner, uint8_t* bytes, uint16_t length) {
-    if (owner.bytes) entry_of(owner.bytes)->owner = nullptr;
-    entry_of(bytes)->owner = &owner;
-    owner.bytes = bytes;
-    owner.length = length;
+    uint8_t* old = owner.bytes;
+    if (old) entry_of(old)->owner = nullptr;
+    owner.bytes = bytes_of(entry);
+    owner.length = capacity;
+    return old;
 }
 
 void area_release(StringValue& owner) {

@@ -8,23 +8,22 @@
 
 namespace {
 
-void set_bytes(StringValue& target, const uint8_t* bytes, uint16_t length, bool upper_cased = false) {
+void set_bytes(StringValue& target, const uint8_t* bytes, uint16_t length) {
     if (length == 0) {
         strings::area_release(target);
         return;
     }
-    uint8_t* room = strings::area_reserve(length, &bytes, &target);
-    if (!upper_cased) return bytes_copy(room, bytes, length);
-    // Upper-cased on the way: the bytes are written once.
-    const uint8_t* from = bytes;
-    for (uint16_t k = 0; k != length; ++k) room[k] = upper_byte_in_place(from[k]);
+    strings::area_take(target, length, &bytes);
+    bytes_copy(target.bytes, bytes, length);
 }
 
 }  // namespace
 
 SERVICE_ENTRY void string_set_upper_cased(StringValue& target, const uint8_t* bytes, uint16_t length) {
     NOTE_STEP();
-    set_bytes(target, bytes, length, true);
+    set_bytes(target, bytes, length);
+    uint8_t* value = target.bytes;
+    for (uint16_t k = 0; k != length; ++k) value[k] = upper_byte_in_place(value[k]);
 }
 
 SERVICE_ENTRY void string_set(StringValue& target, const uint8_t* bytes, uint16_t length) {
@@ -41,10 +40,9 @@ SERVICE_ENTRY void string_append(StringValue& target, const uint8_t* bytes, uint
     if (length == 0) return;
     uint16_t total = static_cast<uint16_t>(had + length);
     if (!strings::area_grow_in_place(target, total)) {
-        uint8_t* room = strings::area_reserve(total, &bytes);
-        // The reserve may have compacted the area: the target's bytes are read only now.
-        bytes_copy(room, target.bytes, had);
-        strings::area_adopt(target, room, total);
+        // The old bytes as they lie after a compaction that the new entry may have needed.
+        const uint8_t* old = strings::area_take(target, total, &bytes);
+        bytes_copy(target.bytes, old, had);
     }
     // The new bytes lie past every byte the given ones can be (the target's own, another value,
     // the target's entry just given up, a text outside the area): a forward copy is safe.
