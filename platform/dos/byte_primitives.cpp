@@ -4,13 +4,22 @@
 
 namespace machine {
 
-uint16_t find_byte(const void* bytes, uint8_t byte, uint16_t count) {
-    if (count == 0) return 0;
-    const uint8_t* at = static_cast<const uint8_t*>(bytes);
-    uint32_t left = count;
-    bool found;
-    asm("repne scasb" : "=@ccz"(found), "+D"(at), "+c"(left) : "a"(byte) : "memory");
-    return found ? static_cast<uint16_t>(count - left - 1) : count;
+// Written whole, as it is called for every line: DI is kept in DX, the count on the stack. The
+// answer is the count less what REPNE SCASB left, less one more when it stopped on the byte; a
+// count of zero skips the scan (REPNE would leave ZF as it found it).
+[[gnu::naked]] uint16_t find_byte(const void*, uint8_t, uint16_t) {
+    asm("xchgl %eax, %edi\n\t"
+        "xchgl %eax, %edx\n\t"
+        "pushl %ecx\n\t"
+        "jcxz 1f\n\t"
+        "repne scasb\n\t"
+        "jne 1f\n\t"
+        "incw %cx\n"
+        "1:\n\t"
+        "popl %eax\n\t"
+        "subw %cx, %ax\n\t"
+        "xchgl %edx, %edi\n\t"
+        "ret");
 }
 
 // The odd byte and word first, then doublewords: a step of the string instruction costs about

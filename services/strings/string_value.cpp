@@ -57,6 +57,8 @@ void trim(StringValue& target, const StringValue& source, bool left, bool right)
     uint16_t end = source.length;
     while (left && start < end && source.bytes[start] == ' ') ++start;
     while (right && end > start && source.bytes[end - 1] == ' ') --end;
+    // A value trimmed into itself that has no outer blanks stays as it is.
+    if (&target == &source && end - start == source.length) return;
     string_substring(target, source, static_cast<uint16_t>(start + 1), static_cast<uint16_t>(end - start));
 }
 

@@ -49,8 +49,9 @@ void string_clear(StringValue& target);
 // Joining: the value gets the given bytes appended. Error 5, "Illegal function call", when the
 // lengths add up to more than 32,767; error 14 when the area has no room.
 void string_append(StringValue& target, const uint8_t* bytes, uint16_t length);
+// Nothing to join (and nothing that can fail) when the source is empty.
 inline void string_append_value(StringValue& target, const StringValue& source) {
-    string_append(target, source.bytes, source.length);
+    if (source.length != 0) string_append(target, source.bytes, source.length);
 }
 
 // Blanks (20h only) removed at the right or at both ends.
