@@ -148,9 +148,11 @@ Anchor anchor_for(const uint8_t* pointer) {
 
 }  // namespace
 
-namespace strings {
+namespace strings {}  // namespace strings
 
-uint8_t* area_take(StringValue& owner, uint16_t capacity, const uint8_t** source) {
+namespace {
+
+[[gnu::always_inline]] inline uint8_t* take(StringValue& owner, uint16_t capacity, const uint8_t** source) {
     uint16_t need = entry_size(capacity);
     if (room() < need) make_room(need, source);
     Entry* entry = reinterpret_cast<Entry*>(area.free);
@@ -162,6 +164,19 @@ uint8_t* area_take(StringValue& owner, uint16_t capacity, const uint8_t** source
     owner.bytes = bytes_of(entry);
     owner.length = capacity;
     return old;
+}
+
+}  // namespace
+
+namespace strings {
+
+uint8_t* area_take(StringValue& owner, uint16_t capacity, const uint8_t** source) {
+    return take(owner, capacity, source);
+}
+
+void area_set(StringValue& owner, const uint8_t* bytes, uint16_t length) {
+    take(owner, length, &bytes);
+    bytes_copy(owner.bytes, bytes, length);
 }
 
 void area_release(StringValue& owner) {

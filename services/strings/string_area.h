@@ -14,6 +14,8 @@ namespace strings {
 // when it had none): the old entry is only given up, and its bytes stay where they are until the
 // next entry is taken. Error 14 when there is no room.
 uint8_t* area_take(StringValue& owner, uint16_t capacity, const uint8_t** source);
+// The same, its bytes a copy of `length` given bytes (at least one; they may lie in the area).
+void area_set(StringValue& owner, const uint8_t* bytes, uint16_t length);
 void area_release(StringValue& owner);
 // Lets the last entry grow to `length` bytes where it stands; false when it cannot.
 bool area_grow_in_place(StringValue& owner, uint16_t length);

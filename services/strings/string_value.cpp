@@ -13,8 +13,7 @@ void set_bytes(StringValue& target, const uint8_t* bytes, uint16_t length) {
         strings::area_release(target);
         return;
     }
-    strings::area_take(target, length, &bytes);
-    bytes_copy(target.bytes, bytes, length);
+    strings::area_set(target, bytes, length);
 }
 
 }  // namespace
