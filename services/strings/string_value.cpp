@@ -21,8 +21,8 @@ void set_bytes(StringValue& target, const uint8_t* bytes, uint16_t length) {
 SERVICE_ENTRY void string_set_upper_cased(StringValue& target, const uint8_t* bytes, uint16_t length) {
     NOTE_STEP();
     set_bytes(target, bytes, length);
-    uint8_t* value = target.bytes;
-    for (uint16_t k = 0; k != length; ++k) value[k] = upper_byte_in_place(value[k]);
+    for (uint8_t *at = target.bytes, *end = at + length; at != end; ++at)
+        if (static_cast<uint8_t>(*at - 'a') <= 'z' - 'a') *at = static_cast<uint8_t>(*at - 0x20);
 }
 
 SERVICE_ENTRY void string_set(StringValue& target, const uint8_t* bytes, uint16_t length) {
