@@ -11,7 +11,9 @@ namespace {
 
 using namespace files_test;
 
-std::string text_of(const StringValue& value) { return std::string(reinterpret_cast<const char*>(value.bytes), value.length); }
+std::string text_of(const StringValue& value) {
+    return std::string(reinterpret_cast<const char*>(value.bytes), value.length);
+}
 
 // Leaves the area with a dead value of `dead` bytes at its start, live values made by `make`
 // above it, and no more than a few bytes of room: the next entry taken compacts the area. With a
@@ -22,8 +24,7 @@ void squeeze_area(uint16_t dead, const std::function<void()>& make) {
     make();
     // A block that finds no room compacts the area: the dead value dies only once they are in.
     for (uint16_t size : {1024, 64, 8})
-        while (string_area_take_block(size) != nullptr) {
-        }
+        while (string_area_take_block(size) != nullptr) {}
     string_clear(garbage);
 }
 
@@ -39,8 +40,8 @@ const uint8_t* bytes_of(const char* text) { return reinterpret_cast<const uint8_
 
 TEST(StringValues, OperationsLeaveTheirTargets) {
     const ValueCase kCases[] = {
-        {"append onto the last value", false, [](StringValue&, StringValue& b) { string_append_text(b, "ef"); },
-         "ab", "cdef"},
+        {"append onto the last value", false, [](StringValue&, StringValue& b) { string_append_text(b, "ef"); }, "ab",
+         "cdef"},
         {"append onto a value that is not the last", false,
          [](StringValue& a, StringValue&) { string_append_text(a, "xyz"); }, "abxyz", "cd"},
         {"append a value to itself", false, [](StringValue& a, StringValue&) { string_append_value(a, a); }, "abab",
@@ -59,8 +60,8 @@ TEST(StringValues, OperationsLeaveTheirTargets) {
              string_append_value(a, b);
          },
          "cd", "cd"},
-        {"set from the value's own bytes", false,
-         [](StringValue& a, StringValue&) { string_set(a, a.bytes + 1, 1); }, "b", "cd"},
+        {"set from the value's own bytes", false, [](StringValue& a, StringValue&) { string_set(a, a.bytes + 1, 1); },
+         "b", "cd"},
         {"copy into itself", false, [](StringValue& a, StringValue&) { string_copy(a, a); }, "ab", "cd"},
         {"upper-cased set: a to z only", false,
          [](StringValue& a, StringValue&) { string_set_upper_cased(a, bytes_of("`az{@Z\xe1"), 7); }, "`AZ{@Z\xe1",
@@ -87,8 +88,7 @@ TEST(StringValues, OperationsLeaveTheirTargets) {
              string_trim(a, a);
          },
          "", "cd"},
-        {"substring into itself", false, [](StringValue& a, StringValue&) { string_substring(a, a, 2, 5); }, "b",
-         "cd"},
+        {"substring into itself", false, [](StringValue& a, StringValue&) { string_substring(a, a, 2, 5); }, "b", "cd"},
         // The area compacts under the step: the sources inside it must be found again.
         {"squeezed: set from the value's own bytes", true,
          [](StringValue& a, StringValue&) { string_set(a, a.bytes + 1, 1); }, "b", "cd"},
@@ -132,26 +132,30 @@ TEST(StringValues, LimitsEndWithTheirErrors) {
         int exit_code;
     };
     const LimitCase kCases[] = {
-        {"a value of 32,767 bytes", [] {
+        {"a value of 32,767 bytes",
+         [] {
              StringValue a{};
              set_value(a, std::string(32766, 'x'));
              string_append_text(a, "y");
              string_clear(a);
          },
          0},
-        {"joined beyond 32,767 bytes", [] {
+        {"joined beyond 32,767 bytes",
+         [] {
              StringValue a{};
              set_value(a, std::string(32767, 'x'));
              string_append_text(a, "y");
          },
          5},
-        {"no room even after compaction", [] {
+        {"no room even after compaction",
+         [] {
              StringValue a{};
              squeeze_area(4, [&] { set_value(a, "ab"); });
              string_set_text(a, "a text longer than what compaction frees");
          },
          14},
-        {"no room to join even after compaction", [] {
+        {"no room to join even after compaction",
+         [] {
              StringValue a{}, b{};
              squeeze_area(4, [&] {
                  set_value(a, "ab");
