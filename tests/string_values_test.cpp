@@ -172,4 +172,26 @@ TEST(StringValues, LimitsEndWithTheirErrors) {
     }
 }
 
+TEST(StringValues, AnyCaseComparisonFoldsOnlyLetters) {
+    struct Comparison {
+        const char* bytes;
+        const char* upper_text;
+        bool equal;
+    };
+    const Comparison kCases[] = {
+        {"[EndScript]", "[ENDSCRIPT]", true},
+        {"[ENDSCRIPT]", "[ENDSCRIPT]", true},
+        {"[endscripT]", "[ENDSCRIPT]", true},
+        {"{ENDSCRIPT}", "[ENDSCRIPT]", false},  // braces are not brackets in another case
+        {"`", "@", false},
+        {"\xe1", "\xc1", false},  // only "a" to "z" fold
+        {"[ENDSCRIPU]", "[ENDSCRIPT]", false},
+    };
+    for (const Comparison& c : kCases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(bytes_equal_upper(bytes_of(c.bytes), c.upper_text, static_cast<uint16_t>(text_length(c.upper_text))),
+                  c.equal);
+    }
+}
+
 }  // namespace
