@@ -137,24 +137,20 @@ Anchor anchor_for(const uint8_t* pointer) {
     return {nullptr, 0};
 }
 
-// Compaction when room is short; `source`, when it points into the area, is found again after
-// it. Error 14 when there is still no room.
-[[gnu::noinline]] void make_room(uint16_t need, const uint8_t** source) {
-    Anchor anchor = anchor_for(source ? *source : nullptr);
+// Compaction when room is short; returns `source` where the compaction left it (moved along
+// when it points into an owned entry). Error 14 when there is still no room.
+[[gnu::noinline]] const uint8_t* make_room(uint16_t need, const uint8_t* source) {
+    Anchor anchor = anchor_for(source);
     string_area_compact();
-    if (anchor.owner) *source = anchor.owner->bytes + anchor.delta;
+    if (anchor.owner) source = anchor.owner->bytes + anchor.delta;
     if (room() < need) raise_error(error::out_of_string_space);
+    return source;
 }
 
-}  // namespace
-
-namespace strings {}  // namespace strings
-
-namespace {
-
-[[gnu::always_inline]] inline uint8_t* take(StringValue& owner, uint16_t capacity, const uint8_t** source) {
+// The entry of area_take; `source` is moved along in place, so that it can stay in a register.
+[[gnu::always_inline]] inline uint8_t* take(StringValue& owner, uint16_t capacity, const uint8_t*& source) {
     uint16_t need = entry_size(capacity);
-    if (room() < need) make_room(need, source);
+    if (room() < need) source = make_room(need, source);
     Entry* entry = reinterpret_cast<Entry*>(area.free);
     area.free += need;
     entry->owner = &owner;
@@ -171,11 +167,11 @@ namespace {
 namespace strings {
 
 uint8_t* area_take(StringValue& owner, uint16_t capacity, const uint8_t** source) {
-    return take(owner, capacity, source);
+    return take(owner, capacity, *source);
 }
 
 void area_set(StringValue& owner, const uint8_t* bytes, uint16_t length) {
-    take(owner, length, &bytes);
+    take(owner, length, bytes);
     bytes_copy(owner.bytes, bytes, length);
 }
 
