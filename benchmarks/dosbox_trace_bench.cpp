@@ -6,6 +6,7 @@
 // them. Figures only.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 
 #include "benchmarks/bench_support.h"
@@ -63,6 +64,8 @@ int main() {
         std::printf("  not measured: the traced run did not write the script file\n");
         return 1;
     }
+    // The raw counts by offset, for a closer look (e.g. beside a disassembly of VORDAXIL.elf).
+    if (const char* keep = std::getenv("VORDAXIL_TRACE_KEEP")) write_file(keep, *trace);
     const uint32_t own = u32_at(*trace, 0);
     std::map<std::string, uint64_t> by_function;
     uint64_t counted = 0;

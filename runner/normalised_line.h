@@ -23,8 +23,7 @@ inline TrimmedLine trimmed(const LineText& line) {
 // The bytes given, upper-cased ("a" to "z" only), as a value. Blanks stay as given: trimming is
 // the caller's (trimmed()).
 inline void set_upper_cased(StringValue& target, const uint8_t* bytes, uint16_t length) {
-    string_set(target, bytes, length);
-    for (uint16_t k = 0; k < target.length; ++k) target.bytes[k] = upper_byte(target.bytes[k]);
+    string_set_upper_cased(target, bytes, length);
 }
 
 // Whether the line, normalised, is `text` (normalised itself). Compared where the line lies: no

@@ -4,24 +4,44 @@
 
 namespace machine {
 
-uint16_t find_byte(const void* bytes, uint8_t byte, uint16_t count) {
-    if (count == 0) return 0;
-    const uint8_t* at = static_cast<const uint8_t*>(bytes);
-    uint32_t left = count;
-    bool found;
-    asm("repne scasb" : "=@ccz"(found), "+D"(at), "+c"(left) : "a"(byte) : "memory");
-    return found ? static_cast<uint16_t>(count - left - 1) : count;
+// Written whole, as it is called for every line: DI is kept in DX, the count on the stack. The
+// answer is the count less what REPNE SCASB left, less one more when it stopped on the byte; a
+// count of zero skips the scan (REPNE would leave ZF as it found it).
+[[gnu::naked]] uint16_t find_byte(const void*, uint8_t, uint16_t) {
+    asm("xchgl %eax, %edi\n\t"
+        "xchgl %eax, %edx\n\t"
+        "pushl %ecx\n\t"
+        "jcxz 1f\n\t"
+        "repne scasb\n\t"
+        "jne 1f\n\t"
+        "incw %cx\n"
+        "1:\n\t"
+        "popl %eax\n\t"
+        "subw %cx, %ax\n\t"
+        "xchgl %edx, %edi\n\t"
+        "ret");
 }
 
-// Doublewords first, then the one to three bytes left: a step of the string instruction costs
-// about the same whatever its width. Forward a doubleword at a time is still safe for a target
-// below an overlapping source (move_bytes): each step reads its four bytes before it writes.
-void copy_bytes(void* to, const void* from, uint16_t count) {
-    uint32_t left = count >> 2;
-    asm volatile("rep movsl\n\tmovw %w3, %%cx\n\tandw $3, %%cx\n\trep movsb"
-                 : "+D"(to), "+S"(from), "+c"(left)
-                 : "r"(count)
-                 : "memory", "cc");
+// The odd byte and word first, then doublewords: a step of the string instruction costs about
+// the same whatever its width. Forward a doubleword at a time is still safe for a target below
+// an overlapping source (move_bytes): each step reads its four bytes before it writes. Written
+// whole, as the copy is called often: DI and SI are kept in the caller-saved AX and DX instead
+// of on the stack, and only CX counts (the high half of ECX plays no part in a string step).
+[[gnu::naked]] void copy_bytes(void*, const void*, uint16_t) {
+    asm("xchgl %eax, %edi\n\t"
+        "xchgl %edx, %esi\n\t"
+        "shrw $1, %cx\n\t"
+        "jnc 1f\n\t"
+        "movsb\n"
+        "1:\n\t"
+        "shrw $1, %cx\n\t"
+        "jnc 2f\n\t"
+        "movsw\n"
+        "2:\n\t"
+        "rep movsl\n\t"
+        "xchgl %eax, %edi\n\t"
+        "xchgl %edx, %esi\n\t"
+        "ret");
 }
 
 // From the last byte down when the target lies above the source.

@@ -7,7 +7,8 @@
 
 #include "platform/machine.h"
 
-inline void bytes_copy(void* to, const void* from, size_t count) {
+// Straight to the machine's copy: a wrapper of its own would cost a jump on every copy.
+[[gnu::always_inline]] inline void bytes_copy(void* to, const void* from, size_t count) {
     machine::copy_bytes(to, from, static_cast<uint16_t>(count));
 }
 
@@ -51,8 +52,9 @@ inline uint8_t upper_byte(uint8_t byte) { return upper_byte_in_place(byte); }
 // Whether the `length` bytes, upper-cased ("a" to "z" only), are those of `upper_text`, a text
 // in upper case: the one comparison "in any case" of names, tags and header values.
 inline bool bytes_equal_upper(const uint8_t* bytes, const uint8_t* upper_text, uint16_t length) {
+    // A byte that is the text's own needs no upper-casing (the text holds no "a" to "z").
     for (uint16_t k = 0; k < length; ++k)
-        if (upper_byte(bytes[k]) != upper_text[k]) return false;
+        if (bytes[k] != upper_text[k] && upper_byte(bytes[k]) != upper_text[k]) return false;
     return true;
 }
 inline bool bytes_equal_upper(const uint8_t* bytes, const char* upper_text, uint16_t length) {

@@ -41,20 +41,20 @@ uint16_t rounded(uint32_t size) { return static_cast<uint16_t>((size + kAlign - 
 uint16_t entry_size(uint16_t capacity) { return rounded(sizeof(Entry) + capacity); }
 Entry* entry_of(const uint8_t* bytes) { return reinterpret_cast<Entry*>(const_cast<uint8_t*>(bytes) - sizeof(Entry)); }
 uint8_t* bytes_of(Entry* entry) { return reinterpret_cast<uint8_t*>(entry) + sizeof(Entry); }
-uint32_t room() { return static_cast<uint32_t>(area.floor - area.free); }
+[[gnu::always_inline]] inline uint32_t room() { return static_cast<uint32_t>(area.floor - area.free); }
 
 }  // namespace
 
 SERVICE_ENTRY void string_area_setup(uint16_t begin, uint16_t end) {
     NOTE_STEP();
-    if (end < begin || end - begin < entry_size(0)) raise_error(error::out_of_memory);
-    // Both ends on the alignment of entries and blocks.
-    begin = rounded(begin);
-    end = static_cast<uint16_t>(end & ~(kAlign - 1));
-    if (end < begin || end - begin < entry_size(0)) raise_error(error::out_of_memory);
-    area.begin = machine::near_pointer(begin);
+    // Both ends on the alignment of entries and blocks; counted in 32 bits, so that a begin near
+    // the top of the segment cannot wrap round.
+    const uint32_t first = (uint32_t(begin) + kAlign - 1) & ~uint32_t(kAlign - 1);
+    const uint16_t last = static_cast<uint16_t>(end & ~(kAlign - 1));
+    if (last < first + entry_size(0)) raise_error(error::out_of_memory);
+    area.begin = machine::near_pointer(static_cast<uint16_t>(first));
     area.free = area.begin;
-    area.end = machine::near_pointer(end);
+    area.end = machine::near_pointer(last);
     area.floor = area.end;
 }
 
@@ -137,30 +137,42 @@ Anchor anchor_for(const uint8_t* pointer) {
     return {nullptr, 0};
 }
 
+// Compaction when room is short; returns `source` where the compaction left it (moved along
+// when it points into an owned entry). Error 14 when there is still no room.
+[[gnu::noinline]] const uint8_t* make_room(uint16_t need, const uint8_t* source) {
+    Anchor anchor = anchor_for(source);
+    string_area_compact();
+    if (anchor.owner) source = anchor.owner->bytes + anchor.delta;
+    if (room() < need) raise_error(error::out_of_string_space);
+    return source;
+}
+
+// The entry of area_take; `source` is moved along in place, so that it can stay in a register.
+[[gnu::always_inline]] inline uint8_t* take(StringValue& owner, uint16_t capacity, const uint8_t*& source) {
+    uint16_t need = entry_size(capacity);
+    if (room() < need) source = make_room(need, source);
+    Entry* entry = reinterpret_cast<Entry*>(area.free);
+    area.free += need;
+    entry->owner = &owner;
+    entry->capacity = capacity;
+    uint8_t* old = owner.bytes;
+    if (old) entry_of(old)->owner = nullptr;
+    owner.bytes = bytes_of(entry);
+    owner.length = capacity;
+    return old;
+}
+
 }  // namespace
 
 namespace strings {
 
-uint8_t* area_reserve(uint16_t capacity, const uint8_t** source) {
-    uint16_t need = entry_size(capacity);
-    if (room() < need) {
-        Anchor anchor = anchor_for(source ? *source : nullptr);
-        string_area_compact();
-        if (anchor.owner) *source = anchor.owner->bytes + anchor.delta;
-        if (room() < need) raise_error(error::out_of_string_space);
-    }
-    Entry* entry = reinterpret_cast<Entry*>(area.free);
-    entry->owner = nullptr;
-    entry->capacity = capacity;
-    area.free += need;
-    return bytes_of(entry);
+uint8_t* area_take(StringValue& owner, uint16_t capacity, const uint8_t** source) {
+    return take(owner, capacity, *source);
 }
 
-void area_adopt(StringValue& owner, uint8_t* bytes, uint16_t length) {
-    area_release(owner);
-    entry_of(bytes)->owner = &owner;
-    owner.bytes = bytes;
-    owner.length = length;
+void area_set(StringValue& owner, const uint8_t* bytes, uint16_t length) {
+    take(owner, length, bytes);
+    bytes_copy(owner.bytes, bytes, length);
 }
 
 void area_release(StringValue& owner) {
@@ -173,12 +185,11 @@ bool area_grow_in_place(StringValue& owner, uint16_t length) {
     if (!owner.bytes) return false;
     Entry* entry = entry_of(owner.bytes);
     if (length <= entry->capacity) return true;
-    uint8_t* next = reinterpret_cast<uint8_t*>(entry) + entry_size(entry->capacity);
-    if (next != area.free) return false;
+    uint8_t* at = reinterpret_cast<uint8_t*>(entry);
+    if (at + entry_size(entry->capacity) != area.free) return false;
     uint16_t grown = entry_size(length);
-    uint16_t now = entry_size(entry->capacity);
-    if (room() < uint32_t(grown - now)) return false;
-    area.free += grown - now;
+    if (uint32_t(area.floor - at) < grown) return false;
+    area.free = at + grown;
     entry->capacity = static_cast<uint16_t>(grown - sizeof(Entry));
     return true;
 }

@@ -13,45 +13,40 @@ void set_bytes(StringValue& target, const uint8_t* bytes, uint16_t length) {
         strings::area_release(target);
         return;
     }
-    uint8_t* room = strings::area_reserve(length, &bytes);
-    bytes_copy(room, bytes, length);
-    strings::area_adopt(target, room, length);
+    strings::area_set(target, bytes, length);
 }
 
 }  // namespace
+
+SERVICE_ENTRY void string_set_upper_cased(StringValue& target, const uint8_t* bytes, uint16_t length) {
+    NOTE_STEP();
+    set_bytes(target, bytes, length);
+    for (uint8_t *at = target.bytes, *end = at + length; at != end; ++at)
+        if (static_cast<uint8_t>(*at - 'a') <= 'z' - 'a') *at = static_cast<uint8_t>(*at - 0x20);
+}
 
 SERVICE_ENTRY void string_set(StringValue& target, const uint8_t* bytes, uint16_t length) {
     NOTE_STEP();
     set_bytes(target, bytes, length);
 }
 
-SERVICE_ENTRY void string_copy(StringValue& target, const StringValue& source) {
-    NOTE_STEP();
-    if (&target != &source) set_bytes(target, source.bytes, source.length);
-}
-
 void string_clear(StringValue& target) { strings::area_release(target); }
 
 SERVICE_ENTRY void string_append(StringValue& target, const uint8_t* bytes, uint16_t length) {
     NOTE_STEP();
-    if (uint32_t(target.length) + length > kMaxStringLength) raise_error(error::illegal_function_call);
+    const uint16_t had = target.length;
+    if (uint32_t(had) + length > kMaxStringLength) raise_error(error::illegal_function_call);
     if (length == 0) return;
-    uint16_t total = static_cast<uint16_t>(target.length + length);
-    if (strings::area_grow_in_place(target, total)) {
-        bytes_move(target.bytes + target.length, bytes, length);
-        target.length = total;
-        return;
+    uint16_t total = static_cast<uint16_t>(had + length);
+    if (!strings::area_grow_in_place(target, total)) {
+        // The old bytes as they lie after a compaction that the new entry may have needed.
+        const uint8_t* old = strings::area_take(target, total, &bytes);
+        bytes_copy(target.bytes, old, had);
     }
-    uint8_t* room = strings::area_reserve(total, &bytes);
-    // The reserve may have compacted the area: the target's bytes are read only now.
-    bytes_copy(room, target.bytes, target.length);
-    bytes_copy(room + target.length, bytes, length);
-    strings::area_adopt(target, room, total);
-}
-
-SERVICE_ENTRY void string_append_value(StringValue& target, const StringValue& source) {
-    NOTE_STEP();
-    string_append(target, source.bytes, source.length);
+    // The new bytes lie past every byte the given ones can be (the target's own, another value,
+    // the target's entry just given up, a text outside the area): a forward copy is safe.
+    bytes_copy(target.bytes + had, bytes, length);
+    target.length = total;
 }
 
 namespace {
@@ -61,6 +56,8 @@ void trim(StringValue& target, const StringValue& source, bool left, bool right)
     uint16_t end = source.length;
     while (left && start < end && source.bytes[start] == ' ') ++start;
     while (right && end > start && source.bytes[end - 1] == ' ') --end;
+    // A value trimmed into itself that has no outer blanks stays as it is.
+    if (&target == &source && end - start == source.length) return;
     string_substring(target, source, static_cast<uint16_t>(start + 1), static_cast<uint16_t>(end - start));
 }
 

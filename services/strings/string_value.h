@@ -39,13 +39,20 @@ void string_area_return_block(void* block);
 // The value becomes a copy of the given bytes (which may lie anywhere, also in the area).
 // Error 14, "Out of string space", when the area has no room.
 void string_set(StringValue& target, const uint8_t* bytes, uint16_t length);
-void string_copy(StringValue& target, const StringValue& source);
+// The same with "a" to "z" upper-cased.
+void string_set_upper_cased(StringValue& target, const uint8_t* bytes, uint16_t length);
+inline void string_copy(StringValue& target, const StringValue& source) {
+    if (&target != &source) string_set(target, source.bytes, source.length);
+}
 void string_clear(StringValue& target);
 
 // Joining: the value gets the given bytes appended. Error 5, "Illegal function call", when the
 // lengths add up to more than 32,767; error 14 when the area has no room.
 void string_append(StringValue& target, const uint8_t* bytes, uint16_t length);
-void string_append_value(StringValue& target, const StringValue& source);
+// Nothing to join (and nothing that can fail) when the source is empty.
+inline void string_append_value(StringValue& target, const StringValue& source) {
+    if (source.length != 0) string_append(target, source.bytes, source.length);
+}
 
 // Blanks (20h only) removed at the right or at both ends.
 void string_trim_right(StringValue& target, const StringValue& source);
