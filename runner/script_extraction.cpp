@@ -12,7 +12,9 @@
 
 namespace {
 
-constexpr char kScriptFileName[] = "c:\\vordax.out";
+// DOS's script file: its name is read where it lies, with no string value made for it.
+alignas(1) constexpr uint8_t kScriptFileName[] = "c:\\vordax.out";
+constexpr StringValue kScriptFileValue = {const_cast<uint8_t*>(kScriptFileName), sizeof kScriptFileName - 1};
 constexpr char kScriptFileArgument[] = " C:\\VORDAX.OUT";
 constexpr char kEndMarker[] = "[ENDSCRIPT]";
 constexpr char kNoOptions[] = "NONE";
@@ -64,12 +66,13 @@ void form_command_text() {
 }  // namespace
 
 [[noreturn]] void extract_and_launch() {
-    if constexpr (kRules.own_script_file)
+    if constexpr (kRules.own_script_file) {
         temporary_file_create(extraction.script_file_name,
                               script_file_extension(run_state.interpreter_command, run_state.options_value));
-    else
-        string_set_text(extraction.script_file_name, kScriptFileName);
-    channel_open(extraction.script_file_name, kScriptChannel, kDefaultRecordLength, kOpenForWriting);
+        channel_open(extraction.script_file_name, kScriptChannel, kDefaultRecordLength, kOpenForWriting);
+    } else {
+        channel_open(kScriptFileValue, kScriptChannel, kDefaultRecordLength, kOpenForWriting);
+    }
     copy_script_lines();
     channels_close_all();
     form_command_text();
