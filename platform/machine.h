@@ -95,6 +95,8 @@ uint8_t peek8(FarPtr at);
 uint16_t peek16(FarPtr at);
 // Offset from `at` of the first `byte` among the `count` bytes there; `count` when there is none.
 uint16_t far_find_byte(FarPtr at, uint8_t byte, uint16_t count);
+// The `count` bytes at `from` into the data segment at `to`.
+void far_copy_bytes(void* to, FarPtr from, uint16_t count);
 void poke8(FarPtr at, uint8_t value);
 void poke16(FarPtr at, uint16_t value);
 

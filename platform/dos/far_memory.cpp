@@ -49,6 +49,17 @@ uint16_t far_find_byte(FarPtr at, uint8_t byte, uint16_t count) {
     return found ? static_cast<uint16_t>(count - left - 1) : count;
 }
 
+// The string instruction with DS at the segment for its duration: ES, the target's, is the data
+// segment's.
+void far_copy_bytes(void* to, FarPtr from, uint16_t count) {
+    uint32_t offset = from.offset;
+    uint32_t left = count;
+    asm volatile("pushw %%ds\n\tmovw %w3, %%ds\n\trep movsb\n\tpopw %%ds"
+                 : "+D"(to), "+S"(offset), "+c"(left)
+                 : "r"(from.segment)
+                 : "memory");
+}
+
 uint8_t port_in(uint16_t port) {
     uint8_t value;
     asm volatile("inb %1, %0" : "=a"(value) : "d"(port));
