@@ -24,7 +24,9 @@ inline TrimmedLine trimmed(const LineText& line) {
 // the caller's (trimmed()).
 inline void set_upper_cased(StringValue& target, const uint8_t* bytes, uint16_t length) {
     string_set(target, bytes, length);
-    for (uint16_t k = 0; k < target.length; ++k) target.bytes[k] = upper_byte(target.bytes[k]);
+    // Upper-cased in place, a byte at a time: a call a byte would cost more than the test.
+    uint8_t* const value = target.bytes;
+    for (uint16_t k = 0; k < length; ++k) value[k] = upper_byte_in_place(value[k]);
 }
 
 // Whether the line, normalised, is `text` (normalised itself). Compared where the line lies: no
