@@ -351,11 +351,7 @@ bool plain_lines(ChannelRecord& in, uint8_t first, ChannelRecord* out) {
 
 // A record left behind by a critical error in an earlier close all: closed unchecked, dropped.
 AFTER_CHILD void drop_abandoned_record() {
-    ChannelRecord* c = table.closing;
-    if (c == nullptr) return;
-    table.closing = nullptr;
-    machine::dos_close(c->handle);
-    string_area_return_block(c);
+    if (table.closing != nullptr) discard(*table.closing);
 }
 
 AFTER_CHILD void close_all() {
@@ -423,7 +419,6 @@ ChannelRecord& new_record(uint16_t handle, uint16_t number, uint8_t direction, b
         machine::dos_close(handle);
         raise_error(error::out_of_memory);
     }
-    c->next = nullptr;
     c->number = static_cast<uint8_t>(number);
     c->direction = direction;
     c->handle = handle;
