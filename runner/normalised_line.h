@@ -34,5 +34,6 @@ inline void set_upper_cased(StringValue& target, const uint8_t* bytes, uint16_t 
 inline bool normalised_line_is(const LineText& line, const uint8_t* text, uint16_t text_length) {
     TrimmedLine t = trimmed(line);
     if (t.length != text_length) return false;
-    return bytes_equal_upper(t.bytes, text, text_length);
+    // Most such lines are written as the text is, in upper case: one string comparison finds them.
+    return bytes_equal(t.bytes, text, text_length) || bytes_equal_upper(t.bytes, text, text_length);
 }
