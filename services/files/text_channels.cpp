@@ -272,8 +272,9 @@ void take_line_end(ChannelRecord& c) {
 // the data ends the line too. A line that ends at a CR with a byte after it in the buffer and
 // holds no NUL reads as the bytes it is: it is handed over where it lies, and its line end is
 // taken without a look past the buffer, which could refill it. Any other line is gathered in the
-// work area, in runs; one that outgrows it becomes the value of `line.long_line`.
-void read_line(ChannelRecord& c, LineText& line) {
+// work area, in runs; one that outgrows it becomes the value of `line.long_line`. In its one
+// caller: a call of its own cost more instructions and bytes than it saved.
+[[gnu::always_inline]] inline void read_line(ChannelRecord& c, LineText& line) {
     StringValue& joined = line.long_line;
     if (joined.bytes != nullptr) string_clear(joined);
     LineGatherer gathered{joined, 0};
