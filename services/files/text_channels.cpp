@@ -251,8 +251,8 @@ struct LineGatherer {
 
 // Where the line that goes on at `from` ends in the `left` bytes there: at the first CR that is
 // not right after an LF of the line (`after_line_feed`: the line's last byte before `from` is
-// one); `left` when there is none.
-uint16_t line_end(const uint8_t* from, uint16_t left, bool after_line_feed) {
+// one); `left` when there is none. In place in both its callers, which run it for every line.
+[[gnu::always_inline]] inline uint16_t line_end(const uint8_t* from, uint16_t left, bool after_line_feed) {
     uint16_t end = bytes_find(from, kCarriageReturn, left);
     while (end != left && (end != 0 ? from[end - 1] == kLineFeed : after_line_feed)) {
         ++end;
