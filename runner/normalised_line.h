@@ -6,13 +6,13 @@
 #include "services/strings/bytes.h"
 #include "services/strings/string_value.h"
 
-// The line's bytes without its leading and trailing blanks.
+// The line's bytes without its leading and trailing blanks; found in place in each caller.
 struct TrimmedLine {
     const uint8_t* bytes;
     uint16_t length;
 };
 
-inline TrimmedLine trimmed(const LineText& line) {
+[[gnu::always_inline]] inline TrimmedLine trimmed(const LineText& line) {
     const uint8_t* bytes = line.bytes;
     uint16_t end = line.length;
     while (end != 0 && bytes[end - 1] == ' ') --end;
