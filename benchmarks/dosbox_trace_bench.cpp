@@ -3,7 +3,8 @@
 // tool itself runs (each step of a string instruction one) by its offset in the code segment;
 // the offsets are named from the linked program (VORDAXIL.elf). DOS's and the BIOS's own work,
 // the ports they touch and the child are not in the count: dosbox_speed_bench's cycles hold
-// them. Figures only.
+// them. Figures only. With VORDAXIL_TRACE_OFFSETS set, every counted offset is printed as well
+// ("@offset count function"), for a look at where inside a function the steps go.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -69,11 +70,13 @@ int main() {
     const uint32_t own = u32_at(*trace, 0);
     std::map<std::string, uint64_t> by_function;
     uint64_t counted = 0;
+    const bool by_offset = std::getenv("VORDAXIL_TRACE_OFFSETS") != nullptr;
     for (size_t offset = 0; offset < kOffsets; ++offset) {
         uint16_t steps = u16_at(*trace, kHeaderBytes + 2 * offset);
         if (steps == 0) continue;
         const dos_image::Piece* piece = program->piece_at(dos_image::Space::code, static_cast<uint32_t>(offset));
         by_function[piece ? piece->name : "(no name)"] += steps;
+        if (by_offset) std::printf("@%04zx %u %s\n", offset, steps, piece ? piece->name.c_str() : "(no name)");
         counted += steps;
     }
     std::vector<std::pair<uint64_t, std::string>> ranked;

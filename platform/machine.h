@@ -98,6 +98,8 @@ uint16_t far_find_byte(FarPtr at, uint8_t byte, uint16_t count);
 // Whether the `count` bytes at `at` are the `count` bytes at `bytes` (in the data segment); the
 // bytes after the first that differs are not read.
 bool far_equal_bytes(FarPtr at, const void* bytes, uint16_t count);
+// The `count` bytes at `from` into the data segment at `to`.
+void far_copy_bytes(void* to, FarPtr from, uint16_t count);
 void poke8(FarPtr at, uint8_t value);
 void poke16(FarPtr at, uint16_t value);
 

@@ -23,21 +23,20 @@ void read_argument_text() {
 }
 
 // The batch file name is the argument text before its first "[", the section tag the text from
-// that "[" on; each without its outer blanks.
+// that "[" on; each without its outer blanks. The argument text has no leading blank, so the
+// name loses its trailing ones only. Each value is set once from its trimmed part.
 void split_argument_text() {
     RunState& run = run_state;
-    uint16_t bracket = string_find_byte(run.argument_text, '[');
-    if (bracket > 1)
-        string_substring(run.batch_file_name, run.argument_text, 1, static_cast<uint16_t>(bracket - 1));
-    else
-        string_clear(run.batch_file_name);
+    const uint16_t length = run.argument_text.length;
+    uint16_t bracket = bytes_find(run.argument_text.bytes, '[', length);  // 0-based; length when none
     // With no name before the "[", or no "[" at all, the name is empty and the tag all the text.
-    if (bracket > 1)
-        string_substring(run.section_tag, run.argument_text, bracket, kMaxStringLength);
-    else
-        string_copy(run.section_tag, run.argument_text);
-    string_trim(run.section_tag, run.section_tag);
-    string_trim_right(run.batch_file_name, run.batch_file_name);
+    if (bracket == length) bracket = 0;
+    uint16_t name_end = bracket;
+    while (name_end != 0 && run.argument_text.bytes[name_end - 1] == ' ') --name_end;
+    string_set(run.batch_file_name, run.argument_text.bytes, name_end);
+    uint16_t tag_end = length;
+    while (tag_end != bracket && run.argument_text.bytes[tag_end - 1] == ' ') --tag_end;
+    string_set(run.section_tag, run.argument_text.bytes + bracket, static_cast<uint16_t>(tag_end - bracket));
     bool named_cmd = kRules.cmd_batch_files && string_find(run.batch_file_name, ".CMD") != 0;
     if (string_find(run.batch_file_name, ".BAT") == 0 && !named_cmd) {
         string_append_text(run.batch_file_name, ".BAT");

@@ -6,13 +6,13 @@
 #include "services/strings/bytes.h"
 #include "services/strings/string_value.h"
 
-// The line's bytes without its leading and trailing blanks.
+// The line's bytes without its leading and trailing blanks; found in place in each caller.
 struct TrimmedLine {
     const uint8_t* bytes;
     uint16_t length;
 };
 
-inline TrimmedLine trimmed(const LineText& line) {
+[[gnu::always_inline]] inline TrimmedLine trimmed(const LineText& line) {
     const uint8_t* bytes = line.bytes;
     uint16_t end = line.length;
     while (end != 0 && bytes[end - 1] == ' ') --end;
@@ -31,5 +31,6 @@ inline void set_upper_cased(StringValue& target, const uint8_t* bytes, uint16_t 
 inline bool normalised_line_is(const LineText& line, const uint8_t* text, uint16_t text_length) {
     TrimmedLine t = trimmed(line);
     if (t.length != text_length) return false;
-    return bytes_equal_upper(t.bytes, text, text_length);
+    // Most such lines are written as the text is, in upper case: one string comparison finds them.
+    return bytes_equal(t.bytes, text, text_length) || bytes_equal_upper(t.bytes, text, text_length);
 }

@@ -12,8 +12,12 @@
 
 namespace {
 
-constexpr char kScriptFileName[] = "c:\\vordax.out";
-constexpr char kScriptFileArgument[] = " C:\\VORDAX.OUT";
+// DOS's script file: its name is read where it lies, with no string value made for it.
+alignas(1) constexpr uint8_t kScriptFileName[] = "c:\\vordax.out";
+constexpr StringValue kScriptFileValue = {const_cast<uint8_t*>(kScriptFileName), sizeof kScriptFileName - 1};
+// The blank before the options, the one after them and the script file: with no options all of
+// it goes in as one piece, else from its second blank.
+constexpr char kScriptFileArgument[] = "  C:\\VORDAX.OUT";
 constexpr char kEndMarker[] = "[ENDSCRIPT]";
 constexpr char kNoOptions[] = "NONE";
 
@@ -47,8 +51,11 @@ void form_command_text() {
     RunState& run = run_state;
     if (is_no_options(run.options_value)) string_clear(run.options_value);
     string_copy(run.command_text, run.interpreter_command);
-    string_append_text(run.command_text, " ");
-    string_append_value(run.command_text, run.options_value);
+    const uint16_t options_given = run.options_value.length != 0;
+    if (kRules.own_script_file || options_given) {
+        string_append_text(run.command_text, " ");
+        string_append_value(run.command_text, run.options_value);
+    }
     if constexpr (kRules.own_script_file) {
         // The script file by its full name; in quotes when it holds a blank, so that it stays one
         // argument.
@@ -57,19 +64,21 @@ void form_command_text() {
         string_append_value(run.command_text, extraction.script_file_name);
         if (quoted) string_append_text(run.command_text, "\"");
     } else {
-        string_append_text(run.command_text, kScriptFileArgument);
+        string_append(run.command_text, reinterpret_cast<const uint8_t*>(kScriptFileArgument) + options_given,
+                      static_cast<uint16_t>(sizeof kScriptFileArgument - 1 - options_given));
     }
 }
 
 }  // namespace
 
 [[noreturn]] void extract_and_launch() {
-    if constexpr (kRules.own_script_file)
+    if constexpr (kRules.own_script_file) {
         temporary_file_create(extraction.script_file_name,
                               script_file_extension(run_state.interpreter_command, run_state.options_value));
-    else
-        string_set_text(extraction.script_file_name, kScriptFileName);
-    channel_open(extraction.script_file_name, kScriptChannel, kDefaultRecordLength, kOpenForWriting);
+        channel_open(extraction.script_file_name, kScriptChannel, kDefaultRecordLength, kOpenForWriting);
+    } else {
+        channel_open(kScriptFileValue, kScriptChannel, kDefaultRecordLength, kOpenForWriting);
+    }
     copy_script_lines();
     channels_close_all();
     form_command_text();

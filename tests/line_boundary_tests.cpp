@@ -40,18 +40,25 @@ std::vector<Row> boundary_rows() {
     for (bool in_script : {true, false}) {
         const std::string start = in_script ? kHeader : "";
         const std::string after = in_script ? "b\r\n" : kHeader + "s\r\n";
-        for (bool short_lines : {false, true}) {
+        // Short lines are copied or passed over as runs; a long line that begins with "[" is
+        // read by the reader, even where it lies whole in the buffer.
+        struct Lead {
+            const char* name;
+            bool short_lines;
+            const char* first;  // the long line's first bytes
+        };
+        for (const Lead& lead : {Lead{" in a long line", false, ""}, Lead{" after short lines", true, ""},
+                                 Lead{" in a long line after \"[\"", false, "["}}) {
             for (const Sequence& s : sequences) {
                 // The sequence's first byte from four before the boundary to two after it.
                 for (size_t at = kBoundary - 4; at <= kBoundary + 2; ++at) {
-                    std::string before;  // the bytes after `start`, up to the sequence
-                    if (short_lines) {
+                    std::string before = lead.first;  // the bytes after `start`, up to the sequence
+                    if (lead.short_lines) {
                         while (start.size() + before.size() + 8 + 16 < at) before += "short l\r\n";
                     }
                     before += std::string(at - start.size() - before.size(), 'a');
                     Case run;
-                    run.name = std::string(s.name) + " at offset " + std::to_string(at) +
-                               (short_lines ? " after short lines" : " in a long line") +
+                    run.name = std::string(s.name) + " at offset " + std::to_string(at) + lead.name +
                                (in_script ? ", in the script" : ", before the tag line");
                     run.machines = on_both;
                     run.tail = " B[S]";

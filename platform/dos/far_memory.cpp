@@ -62,6 +62,17 @@ bool far_equal_bytes(FarPtr at, const void* bytes, uint16_t count) {
     return equal;
 }
 
+// The string instruction with DS at the segment for its duration: ES, the target's, is the data
+// segment's.
+void far_copy_bytes(void* to, FarPtr from, uint16_t count) {
+    uint32_t offset = from.offset;
+    uint32_t left = count;
+    asm volatile("pushw %%ds\n\tmovw %w3, %%ds\n\trep movsb\n\tpopw %%ds"
+                 : "+D"(to), "+S"(offset), "+c"(left)
+                 : "r"(from.segment)
+                 : "memory");
+}
+
 uint8_t port_in(uint16_t port) {
     uint8_t value;
     asm volatile("inb %1, %0" : "=a"(value) : "d"(port));

@@ -39,4 +39,9 @@ bool far_equal_bytes(FarPtr at, const void* bytes, uint16_t count) {
     return true;
 }
 
+void far_copy_bytes(void* to, FarPtr from, uint16_t count) {
+    uint8_t* target = static_cast<uint8_t*>(to);
+    for (uint16_t k = 0; k < count; ++k) target[k] = peek8({static_cast<uint16_t>(from.offset + k), from.segment});
+}
+
 }  // namespace machine

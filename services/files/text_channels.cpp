@@ -251,14 +251,14 @@ struct LineGatherer {
 
 // Where the line that goes on at `from` ends in the `left` bytes there: at the first CR that is
 // not right after an LF of the line (`after_line_feed`: the line's last byte before `from` is
-// one); `left` when there is none.
-uint16_t line_end(const uint8_t* from, uint16_t left, bool after_line_feed) {
-    uint16_t end = 0;
-    for (;;) {
-        end = static_cast<uint16_t>(end + bytes_find(from + end, kCarriageReturn, static_cast<uint16_t>(left - end)));
-        if (end == left || !(end != 0 ? from[end - 1] == kLineFeed : after_line_feed)) return end;
+// one); `left` when there is none. In place in both its callers, which run it for every line.
+[[gnu::always_inline]] inline uint16_t line_end(const uint8_t* from, uint16_t left, bool after_line_feed) {
+    uint16_t end = bytes_find(from, kCarriageReturn, left);
+    while (end != left && (end != 0 ? from[end - 1] == kLineFeed : after_line_feed)) {
         ++end;
+        end = static_cast<uint16_t>(end + bytes_find(from + end, kCarriageReturn, static_cast<uint16_t>(left - end)));
     }
+    return end;
 }
 
 // Past the CR that ended a line, and the LF right after it.
@@ -267,11 +267,15 @@ void take_line_end(ChannelRecord& c) {
     if (byte_ready(c) && c.buffer[c.position] == kLineFeed) ++c.position;
 }
 
-// Reads one line, a byte being ready. A CR ends the line and takes an LF right after it along;
-// an LF is part of the line, and so is a CR right after it; NULs are dropped; the end of the data
-// ends the line too. The line is gathered in the work area, in runs; one that outgrows it
-// becomes the value of `joined`. Gives the work area's part.
-uint16_t read_line(ChannelRecord& c, StringValue& joined) {
+// Reads one line into `line`, a byte being ready. A CR ends the line and takes an LF right after
+// it along; an LF is part of the line, and so is a CR right after it; NULs are dropped; the end of
+// the data ends the line too. A line that ends at a CR with a byte after it in the buffer and
+// holds no NUL reads as the bytes it is: it is handed over where it lies, and its line end is
+// taken without a look past the buffer, which could refill it. Any other line is gathered in the
+// work area, in runs; one that outgrows it becomes the value of `line.long_line`. In its one
+// caller: a call of its own cost more instructions and bytes than it saved.
+[[gnu::always_inline]] inline void read_line(ChannelRecord& c, LineText& line) {
+    StringValue& joined = line.long_line;
     if (joined.bytes != nullptr) string_clear(joined);
     LineGatherer gathered{joined, 0};
     bool after_line_feed = false;  // the line's last byte so far is an LF
@@ -279,6 +283,13 @@ uint16_t read_line(ChannelRecord& c, StringValue& joined) {
         const uint8_t* from = c.buffer + c.position;
         const uint16_t left = static_cast<uint16_t>(c.data_end - c.position);
         const uint16_t end = line_end(from, left, after_line_feed);
+        if (end + 1 < left && gathered.held == 0 && joined.length == 0 && bytes_find(from, kNul, end) == end) {
+            line.bytes = from;
+            line.length = end;
+            c.position = static_cast<uint16_t>(c.position + end + 1);
+            if (from[end + 1] == kLineFeed) ++c.position;
+            return;
+        }
         gathered.add_run(from, end);
         c.position = static_cast<uint16_t>(c.position + end);
         if (end != left) {
@@ -288,7 +299,12 @@ uint16_t read_line(ChannelRecord& c, StringValue& joined) {
         after_line_feed = from[end - 1] == kLineFeed;  // the line goes on in the next buffer
     } while (byte_ready(c));
     if (joined.length != 0) gathered.join();
-    return gathered.held;
+    line.bytes = scratch.line;
+    line.length = gathered.held;
+    if (joined.length != 0) {
+        line.bytes = joined.bytes;
+        line.length = joined.length;
+    }
 }
 
 // The end of the lines from the position that are seen at once to be their own output and never
@@ -334,23 +350,9 @@ bool plain_lines(ChannelRecord& in, uint8_t first, ChannelRecord* out) {
     return false;
 }
 
-// The line at the position into `line`, a byte being ready.
-void take_line(ChannelRecord& c, LineText& line) {
-    line.bytes = scratch.line;
-    line.length = read_line(c, line.long_line);
-    if (line.long_line.length != 0) {
-        line.bytes = line.long_line.bytes;
-        line.length = line.long_line.length;
-    }
-}
-
 // A record left behind by a critical error in an earlier close all: closed unchecked, dropped.
 AFTER_CHILD void drop_abandoned_record() {
-    ChannelRecord* c = table.closing;
-    if (c == nullptr) return;
-    table.closing = nullptr;
-    machine::dos_close(c->handle);
-    string_area_return_block(c);
+    if (table.closing != nullptr) discard(*table.closing);
 }
 
 AFTER_CHILD void close_all() {
@@ -418,7 +420,6 @@ ChannelRecord& new_record(uint16_t handle, uint16_t number, uint8_t direction, b
         machine::dos_close(handle);
         raise_error(error::out_of_memory);
     }
-    c->next = nullptr;
     c->number = static_cast<uint8_t>(number);
     c->direction = direction;
     c->handle = handle;
@@ -489,6 +490,6 @@ SERVICE_ENTRY bool channel_next_line(uint16_t number, LineText& line, uint8_t fi
     NOTE_STEP();
     ChannelRecord& in = reading_channel(number);
     if (!plain_lines(in, first, copy_to != kNoCopy ? &writing_channel(copy_to) : nullptr)) return false;
-    take_line(in, line);
+    read_line(in, line);
     return true;
 }

@@ -32,10 +32,11 @@ constexpr int16_t kDefaultRecordLength = -1;
 // length gets the buffer of 512 bytes; the runner passes -1. A mode other than 1 or 2 is
 // error 54.
 void channel_open(const StringValue& name, uint16_t number, int16_t record_length, uint8_t mode);
-// A line as the reader left it: `bytes` and `length`. One that fits the 255-byte work area stays
-// there, not copied into the string area; a longer one is the value `long_line`, whose bytes
-// move like any string value's. Either way `bytes` holds until the next call of a channel entry
-// or of one that may allocate a string.
+// A line as the reader left it: `bytes` and `length`. One that reads as the bytes it is (its CR
+// in the channel's buffer with a byte after it, no NUL) stays in that buffer; another that fits
+// the 255-byte work area is gathered there, not copied into the string area; a longer one is
+// the value `long_line`, whose bytes move like any string value's. Either way `bytes` holds
+// until the next call of a channel entry or of one that may allocate a string.
 struct LineText {
     StringValue long_line;
     const uint8_t* bytes;

@@ -17,30 +17,32 @@ constexpr uint32_t letters(const char (&text)[4]) {
     return uint32_t(uint8_t(text[0])) | uint32_t(uint8_t(text[1])) << 8 | uint32_t(uint8_t(text[2])) << 16;
 }
 
+// A byte that ends an extension's search from the name's end: its "." or a folder or drive
+// separator before it.
+bool is_part_end(char byte) { return byte == '.' || byte == '\\' || byte == '/' || byte == ':'; }
+
 }  // namespace
 
 void check_interpreter(machine::FarPtr path) {
     // Three bytes more than a name may hold: an extension's four bytes are read as one word.
     char name[kPathRoom + 3];
-    char* at = name;
-    const char* extension = nullptr;  // past the last part's last "."
-    while ((*at = static_cast<char>(machine::peek8(path))) != 0 && at < name + kPathRoom - 1) {
-        if (*at == '.') extension = at + 1;
-        if (*at == '\\' || *at == '/' || *at == ':') extension = nullptr;
-        ++at;
-        ++path.offset;
-    }
-    // A name with no extension (or a "." and none) goes to DOS as it is.
-    uint32_t found = 0;
-    if (extension && extension != at) {
-        __builtin_memcpy(&found, extension, sizeof found);
-        found |= kLowerCaseLetters;
-    }
     // A name longer than DOS takes names no file; a critical error of the open reaches the tool's
     // handler, which reports it; every other failure is the failed start it foretells.
     machine::DosResult opened = {true, 0};
-    if (*at == 0 && (found == 0 || found == letters("com") || found == letters("exe")))
-        opened = machine::dos_open(name, 0);
+    const uint16_t length = machine::far_find_byte(path, 0, kPathRoom);
+    if (length != kPathRoom) {
+        machine::far_copy_bytes(name, path, static_cast<uint16_t>(length + 1));
+        // The extension follows the last "." of the last part; a name with no extension (or a
+        // "." and none) goes to DOS as it is.
+        const char* extension = name + length;
+        while (extension != name && !is_part_end(extension[-1])) --extension;
+        uint32_t found = 0;
+        if (extension != name && extension[-1] == '.' && extension != name + length) {
+            __builtin_memcpy(&found, extension, sizeof found);
+            found |= kLowerCaseLetters;
+        }
+        if (found == 0 || found == letters("com") || found == letters("exe")) opened = machine::dos_open(name, 0);
+    }
     if (opened.failed) raise_error(error::illegal_function_call);
     // Nothing was written through the handle: its close has nothing to lose.
     machine::dos_close(opened.value);

@@ -106,10 +106,10 @@ void give_back_memory() {
 }
 
 // Three parses over the tail: the first names the interpreter's own first word in FCB1, the
-// second overwrites it with what follows, the third fills FCB2.
+// second overwrites it with what follows, the third fills FCB2. The FCBs' other bytes stay zero
+// as the start cleared them: the parses write only the drive, name and extension, and a run
+// launches once.
 void fill_fcbs(const StringValue& text) {
-    bytes_fill(areas.fcb1, 0, kFcbSize);
-    bytes_fill(areas.fcb2, 0, kFcbSize);
     const uint8_t* at = text.length ? command_tail() + 4 : command_tail();
     machine::ParseResult first = machine::dos_parse_filename(at, areas.fcb1, kParseSkipSeparators);
     machine::ParseResult second = machine::dos_parse_filename(first.next, areas.fcb1, first.status);
