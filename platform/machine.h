@@ -64,7 +64,7 @@ uint8_t* near_pointer(uint16_t offset);
 uint16_t near_offset(const void* pointer);
 
 // Clears the tool's uninitialised data (every object marked TOOL_STATE, platform/tool_state.h)
-// to zero.
+// to zero; the scratch (TOOL_SCRATCH) is written before it is read and not cleared.
 void clear_uninitialised_data();
 
 // The step address for a return address taken in the tool's own code: the code segment and the

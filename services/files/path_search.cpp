@@ -19,7 +19,7 @@ constexpr char kCmdExtension[] = ".CMD";
 constexpr uint16_t kExtensionLength = sizeof(kCmdExtension) - 1;
 
 // An entry of PATH, "\", the name: what is looked for, NUL-terminated.
-TOOL_STATE char candidate[files::kFullNameSize];
+TOOL_SCRATCH char candidate[files::kFullNameSize];
 
 bool names_a_drive_or_folder(const StringValue& name) {
     for (uint16_t k = 0; k < name.length; ++k)
