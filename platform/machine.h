@@ -120,6 +120,15 @@ DosVersion dos_version();
 FarPtr dos_get_vector(uint8_t number);
 void dos_set_vector(uint8_t number, FarPtr handler);
 
+// A list of 35h and 25h calls, for the vectors moved as a whole: for each of the first `reads`
+// rows, 35h for vector `number` into slots[slot]; then for each of the `sets` rows that follow,
+// 25h for vector `number` from slots[slot]. Callers disable interrupts around it.
+struct VectorSlot {
+    uint8_t number;
+    uint8_t slot;
+};
+void dos_move_vectors(const VectorSlot* rows, uint8_t reads, uint8_t sets, FarPtr* slots);
+
 // 33h AL=00h: DL the Ctrl-Break checking state (0 off, 1 on).   33h AL=01h DL: sets it.
 uint8_t dos_get_break();
 void dos_set_break(uint8_t state);

@@ -55,6 +55,47 @@ void dos_set_vector(uint8_t number, FarPtr handler) {
                  : "memory");
 }
 
+// The rows' loops in place: a read row is LODSW (AL the vector, AH the slot), 35h, ES:BX into
+// the slot; a set row LODSW, LDS DX from the slot, 25h. DX holds the slots' address while 35h
+// runs, BX while 25h runs (neither call reads the other); ES and DS come back as the data
+// segment.
+AFTER_CHILD void dos_move_vectors(const VectorSlot* rows, uint8_t reads, uint8_t sets, FarPtr* slots) {
+    static_assert(sizeof(VectorSlot) == 2 && sizeof(FarPtr) == 4, "the rows' layout the loops read");
+    uint16_t counts = static_cast<uint16_t>(reads | sets << 8);
+    uint16_t slot;
+    asm volatile("testb %%cl, %%cl\n\t"
+                 "jz 2f\n"
+                 "1:\tlodsw\n\t"
+                 "movzbw %%ah, %%di\n\t"
+                 "shlw $2, %%di\n\t"
+                 "addw %%dx, %%di\n\t"
+                 "movb $0x35, %%ah\n\t"
+                 "int $0x21\n\t"
+                 "movw %%bx, (%%di)\n\t"
+                 "movw %%es, 2(%%di)\n\t"
+                 "decb %%cl\n\t"
+                 "jnz 1b\n\t"
+                 "pushw %%ss\n\t"
+                 "popw %%es\n"
+                 "2:\ttestb %%ch, %%ch\n\t"
+                 "jz 4f\n\t"
+                 "movw %%dx, %%bx\n"
+                 "3:\tlodsw\n\t"
+                 "movzbw %%ah, %%di\n\t"
+                 "shlw $2, %%di\n\t"
+                 "movb $0x25, %%ah\n\t"
+                 "lds (%%bx,%%di), %%dx\n\t"
+                 "int $0x21\n\t"
+                 "pushw %%ss\n\t"
+                 "popw %%ds\n\t"
+                 "decb %%ch\n\t"
+                 "jnz 3b\n"
+                 "4:"
+                 : "+S"(rows), "+c"(counts), "+d"(slots), "=&D"(slot)
+                 :
+                 : "eax", "ebx", "memory");
+}
+
 uint8_t dos_get_break() {
     uint16_t ax = 0x3300, dx;
     asm volatile("int $0x21" : "+a"(ax), "=d"(dx) : : "memory");

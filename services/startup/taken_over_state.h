@@ -21,6 +21,9 @@ constexpr uint8_t spare_timer = 0xF0;
 // Within start-up and its ends (startup.cpp, termination.cpp).
 namespace startup {
 
+// The far addresses of the tool's handlers, noted once at start-up for the take-overs.
+void note_handlers();
+
 // 00h: the start-up divide handler, in place from start-up on; given back at every end.
 void take_startup_divide();
 void give_back_startup_divide();
