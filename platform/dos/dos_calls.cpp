@@ -26,11 +26,12 @@ InterruptRegisters& dos(InterruptRegisters& r) {
 
 InterruptRegisters& dos(InterruptRegisters&& r) { return dos(r); }
 
-// AX, BX, CX and DX in, the carry flag and AX out: the handle and name calls, in place. Out of
-// line, as every one of them would otherwise carry its own copy.
-__attribute__((noinline)) DosResult dos_in_place(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
+// 3Fh and 40h: AX, BX, CX and DX in, the carry flag and AX out; DOS changes nothing else for
+// them. Like every call below, in place: a shared copy out of line would cost each call its
+// arguments' marshalling, as many bytes as the call itself.
+inline DosResult dos_handle_call(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
     bool failed;
-    asm volatile("int $0x21" : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "=@ccc"(failed) : : "memory");
+    asm volatile("int $0x21" : "+a"(ax), "=@ccc"(failed) : "b"(bx), "c"(cx), "d"(dx) : "memory");
     return DosResult{failed, ax};
 }
 
@@ -102,7 +103,10 @@ uint8_t dos_get_break() {
     return static_cast<uint8_t>(dx);
 }
 
-AFTER_CHILD void dos_set_break(uint8_t state) { dos_in_place(0x3301, 0, 0, state); }
+AFTER_CHILD void dos_set_break(uint8_t state) {
+    uint16_t ax = 0x3301;
+    asm volatile("int $0x21" : "+a"(ax) : "d"(uint16_t{state}) : "memory");
+}
 
 AFTER_CHILD ResizeResult dos_resize_block(uint16_t segment, uint16_t paragraphs) {
     uint16_t ax = 0x4A00;
@@ -121,36 +125,62 @@ DosResult dos_device_info(uint16_t handle) {
     return DosResult{failed, failed ? ax : dx};
 }
 
-DosResult dos_set_device_info(uint16_t handle, uint16_t info) { return dos_in_place(0x4401, handle, 0, info); }
+DosResult dos_set_device_info(uint16_t handle, uint16_t info) {
+    uint16_t ax = 0x4401;
+    bool failed;
+    asm volatile("int $0x21" : "+a"(ax), "=@ccc"(failed) : "b"(handle), "d"(info) : "memory");
+    return DosResult{failed, ax};
+}
 
 DosResult dos_create(const char* name, uint16_t attribute) {
-    return dos_in_place(0x3C00, 0, attribute, near_offset(name));
+    uint16_t ax = 0x3C00;
+    bool failed;
+    asm volatile("int $0x21" : "+a"(ax), "=@ccc"(failed) : "c"(attribute), "d"(near_offset(name)) : "memory");
+    return DosResult{failed, ax};
 }
 
 DosResult dos_open(const char* name, uint8_t access) {
-    return dos_in_place(static_cast<uint16_t>(0x3D00 | access), 0, 0, near_offset(name));
+    uint16_t ax = static_cast<uint16_t>(0x3D00 | access);
+    bool failed;
+    asm volatile("int $0x21" : "+a"(ax), "=@ccc"(failed) : "d"(near_offset(name)) : "memory");
+    return DosResult{failed, ax};
 }
 
-AFTER_CHILD DosResult dos_close(uint16_t handle) { return dos_in_place(0x3E00, handle, 0, 0); }
+AFTER_CHILD DosResult dos_close(uint16_t handle) {
+    uint16_t ax = 0x3E00;
+    bool failed;
+    asm volatile("int $0x21" : "+a"(ax), "=@ccc"(failed) : "b"(handle) : "memory");
+    return DosResult{failed, ax};
+}
 
 DosResult dos_read(uint16_t handle, void* buffer, uint16_t count) {
-    return dos_in_place(0x3F00, handle, count, near_offset(buffer));
+    return dos_handle_call(0x3F00, handle, count, near_offset(buffer));
 }
 
 AFTER_CHILD DosResult dos_write(uint16_t handle, const void* buffer, uint16_t count) {
-    return dos_in_place(0x4000, handle, count, near_offset(buffer));
+    return dos_handle_call(0x4000, handle, count, near_offset(buffer));
 }
 
+// DX:AX the new position: DX changes too.
 DosResult dos_seek(uint16_t handle, uint8_t method, int32_t offset) {
-    return dos_in_place(static_cast<uint16_t>(0x4200 | method), handle,
-                        static_cast<uint16_t>(static_cast<uint32_t>(offset) >> 16), static_cast<uint16_t>(offset));
+    uint16_t ax = static_cast<uint16_t>(0x4200 | method), dx = static_cast<uint16_t>(offset);
+    bool failed;
+    asm volatile("int $0x21"
+                 : "+a"(ax), "+d"(dx), "=@ccc"(failed)
+                 : "b"(handle), "c"(static_cast<uint16_t>(static_cast<uint32_t>(offset) >> 16))
+                 : "memory");
+    return DosResult{failed, ax};
 }
 
 uint16_t dos_extended_error() { return dos(registers_with_ax(0x5900)).ax; }
 
 void dos_disk_reset() { dos(registers_with_ax(0x0D00)); }
 
-uint8_t dos_current_drive() { return static_cast<uint8_t>(dos_in_place(0x1900, 0, 0, 0).value); }
+uint8_t dos_current_drive() {
+    uint16_t ax = 0x1900;
+    asm volatile("int $0x21" : "+a"(ax) : : "memory");
+    return static_cast<uint8_t>(ax);
+}
 
 DosResult dos_current_directory(uint8_t drive, char* buffer64) {
     uint16_t ax = 0x4700;
@@ -178,7 +208,11 @@ DosResult dos_exec(FarPtr program, const ExecBlock* block) {
     return DosResult{(outcome & 0x10000) != 0, static_cast<uint16_t>(outcome)};
 }
 
-uint16_t dos_child_result() { return dos_in_place(0x4D00, 0, 0, 0).value; }
+AFTER_CHILD uint16_t dos_child_result() {
+    uint16_t ax = 0x4D00;
+    asm volatile("int $0x21" : "+a"(ax) : : "memory");
+    return ax;
+}
 
 AFTER_CHILD void dos_terminate(uint8_t exit_code) {
     dos(registers_with_ax(0x4C00 | exit_code));

@@ -35,7 +35,7 @@
  *
  * What goes low is marked in the sources (AFTER_CHILD, AFTER_CHILD_DATA, AFTER_CHILD_STATE in
  * platform/tool_state.h), or is named below: the entry.S routines, what is inline in a header,
- * where a section attribute has no effect, and the two interrupt calls in place. Only what kept
+ * where a section attribute has no effect, and the BIOS calls' helper in place. Only what kept
  * code calls out of line needs a mark: what the compiler inlines lies where its caller does.
  * Everything else lands above the cut. tests/dos_image checks, on the linked program, that nothing
  * reachable after the child lies above it, and names what does.
@@ -103,10 +103,9 @@ SECTIONS
     .kept_text 0 : AT(HEADER_BYTES)
     {
         *(.text.after_child .text.after_child.*)
-        /* Inline in headers, where a section attribute has no effect; and the two interrupt
-           calls in place, named here so that their asm statements stay as they are. */
+        /* Inline in headers, where a section attribute has no effect; and the BIOS calls'
+           helper in place, named here so that its asm statement stays as it is. */
         *(.text._ZN12dos_platform17registers_with_axEt)
-        *(.text._ZN7machine12_GLOBAL__N_112dos_in_placeEtttt*)
         *(.text._ZN7machine12_GLOBAL__N_114video_in_placeEtttt*)
         *(.text.vordaxil_exec)
         *(.text.vordaxil_interrupt_* .text.interrupt_call)
