@@ -215,7 +215,7 @@ AFTER_CHILD uint16_t dos_child_result() {
 }
 
 AFTER_CHILD void dos_terminate(uint8_t exit_code) {
-    dos(registers_with_ax(0x4C00 | exit_code));
+    asm volatile("int $0x21" : : "a"(static_cast<uint16_t>(0x4C00 | exit_code)) : "memory");
     for (;;) {}
 }
 

@@ -147,11 +147,14 @@ AFTER_CHILD void take_traps() {
     machine::interrupts_enable();
 }
 
-AFTER_CHILD void give_back_traps() {
+// With the start-up divide handler under them, which is given back too: 00h would get the
+// handler and at once after it the value found before it, so it gets that value alone. (The
+// traps are taken only while the start-up divide handler is in 00h.)
+AFTER_CHILD void give_back_traps_and_startup_divide() {
     AFTER_CHILD_DATA static constexpr VectorMoves<0, 3> kGiveBack = {{
-        {vector::divide, slot::divide_saved},
         {vector::overflow, slot::overflow_saved},
         {vector::critical_error, slot::critical_saved},
+        {vector::divide, slot::divide_found},
     }};
     machine::interrupts_disable();
     move_vectors(kGiveBack);
@@ -217,8 +220,10 @@ void give_back_break() { machine::dos_set_break(taken_over.break_state); }
 AFTER_CHILD void give_back_at_end() {
     if (taken_over.spares_taken) give_back_spare_vectors();
     if (taken_over.break_taken) give_back_break();
-    if (taken_over.traps_taken) give_back_traps();
-    give_back_startup_divide();
+    if (taken_over.traps_taken)
+        give_back_traps_and_startup_divide();
+    else
+        give_back_startup_divide();
 }
 
 // A start-up error comes either during start-up, when the tool has taken over at most part of
@@ -242,16 +247,19 @@ AFTER_CHILD void give_back_after_startup_error() {
 
 // --- around a child ----------------------------------------------------------------------------
 
+// The traps' vectors in the same list; 00h, as at the end, gets the value found before the
+// start-up divide handler alone.
 void give_back_before_child() {
     startup::give_back_break();
-    startup::give_back_traps();
-    static constexpr VectorMoves<5, 6> kGiveBack = {
+    static constexpr VectorMoves<5, 8> kGiveBack = {
         {{vector::keyboard, slot::before_child_keyboard},
          {vector::timer, slot::before_child_timer},
          {vector::timer_tick, slot::before_child_timer_tick},
          {vector::spare_keyboard, slot::copy_first},
          {vector::spare_timer, slot::copy_second}},
-        {{vector::keyboard, slot::copy_first},
+        {{vector::overflow, slot::overflow_saved},
+         {vector::critical_error, slot::critical_saved},
+         {vector::keyboard, slot::copy_first},
          {vector::timer, slot::copy_second},
          {vector::timer_tick, slot::timer_tick},
          {vector::spare_keyboard, slot::spare_ef_own},
