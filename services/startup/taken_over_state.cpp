@@ -10,7 +10,7 @@
 namespace {
 
 // The far pointers kept to give back and those a list of moves passes along, by their places in
-// TakenOverState::kept.
+// slots[].
 namespace slot {
 constexpr uint8_t divide_found = 0;    // 00h before the start-up divide handler (or after a child)
 constexpr uint8_t divide_saved = 1;    // 00h under the divide trap: the start-up divide handler
@@ -34,8 +34,11 @@ constexpr uint8_t critical_error = handlers + static_cast<uint8_t>(machine::Hand
 constexpr uint8_t count = critical_error + 1;
 }  // namespace slot
 
+// Every slot is written before it is read: each give-back reads only slots its take-over (or
+// the list itself) wrote, and runs only once that take-over has run (the flags below).
+AFTER_CHILD_SCRATCH machine::FarPtr slots[slot::count];
+
 struct TakenOverState {
-    machine::FarPtr kept[slot::count];
     uint8_t break_state;        // DOS Ctrl-Break checking to give back
     bool startup_divide_taken;  // the start-up divide handler is in 00h
     bool traps_taken;           // the divide, overflow and critical-error traps
@@ -64,7 +67,7 @@ AFTER_CHILD machine::FarPtr kept_timer_tick() {
     return {machine::peek16(kTimerTickStore), machine::peek16(kTimerTickStoreHigh)};
 }
 
-// A vector and a slot of TakenOverState::kept.
+// A vector and a slot of slots[].
 using VectorMove = machine::VectorSlot;
 
 template <uint8_t Reads, uint8_t Sets>
@@ -81,7 +84,7 @@ struct VectorMoves<0, Sets> {
 // Out of line, for every list alike; the sets follow the reads in memory. `counts`: the reads in
 // the low byte, the sets in the high one.
 AFTER_CHILD __attribute__((noinline)) void move_vector_rows(const VectorMove* moves, uint16_t counts) {
-    machine::dos_move_vectors(moves, static_cast<uint8_t>(counts), static_cast<uint8_t>(counts >> 8), taken_over.kept);
+    machine::dos_move_vectors(moves, static_cast<uint8_t>(counts), static_cast<uint8_t>(counts >> 8), slots);
 }
 
 template <uint8_t Reads, uint8_t Sets>
@@ -110,7 +113,7 @@ namespace startup {
 
 void note_handlers() {
     for (uint8_t k = 0; k < slot::count - slot::handlers; ++k)
-        taken_over.kept[slot::handlers + k] = machine::handler_address(static_cast<machine::Handler>(k));
+        slots[slot::handlers + k] = machine::handler_address(static_cast<machine::Handler>(k));
 }
 
 AFTER_CHILD void take_startup_divide() {
@@ -181,7 +184,7 @@ void take_spare_vectors(uint8_t model_byte) {
         {{vector::spare_keyboard, slot::copy_first}, {vector::spare_timer, slot::copy_second}},
     };
     move_vectors(kTake);
-    keep_timer_tick(taken_over.kept[slot::timer_tick]);
+    keep_timer_tick(slots[slot::timer_tick]);
     taken_over.spares_taken = true;
     machine::interrupts_enable();
 }
@@ -199,7 +202,7 @@ AFTER_CHILD void give_back_spare_vectors() {
          {vector::spare_keyboard, slot::spare_ef_own},
          {vector::spare_timer, slot::spare_f0_own}},
     };
-    taken_over.kept[slot::timer_tick] = kept_timer_tick();
+    slots[slot::timer_tick] = kept_timer_tick();
     move_vectors(kGiveBack);
     machine::port_out(machine::port::pic_mask, static_cast<uint8_t>(masked & ~kTimerIrqBit));
     machine::interrupts_enable();
@@ -207,13 +210,17 @@ AFTER_CHILD void give_back_spare_vectors() {
 
 // --- Ctrl-Break checking ------------------------------------------------------------------------
 
+// Checking found off is left as it is, and so given back: while the tool runs it stays off, so
+// neither switch would change anything.
 AFTER_CHILD void take_break() {
     taken_over.break_state = machine::dos_get_break();
-    machine::dos_set_break(0);
+    if (taken_over.break_state != 0) machine::dos_set_break(0);
     taken_over.break_taken = true;
 }
 
-void give_back_break() { machine::dos_set_break(taken_over.break_state); }
+AFTER_CHILD void give_back_break() {
+    if (taken_over.break_state != 0) machine::dos_set_break(taken_over.break_state);
+}
 
 // --- the ends -----------------------------------------------------------------------------------
 
@@ -267,7 +274,7 @@ void give_back_before_child() {
          {vector::divide, slot::divide_found}},
     };
     machine::interrupts_disable();
-    taken_over.kept[slot::timer_tick] = kept_timer_tick();
+    slots[slot::timer_tick] = kept_timer_tick();
     move_vectors(kGiveBack);
     machine::interrupts_enable();
 }
