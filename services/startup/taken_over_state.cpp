@@ -13,20 +13,19 @@ namespace {
 // slots[].
 namespace slot {
 constexpr uint8_t divide_found = 0;    // 00h before the start-up divide handler (or after a child)
-constexpr uint8_t divide_saved = 1;    // 00h under the divide trap: the start-up divide handler
-constexpr uint8_t overflow_saved = 2;  // 04h before the overflow trap
-constexpr uint8_t critical_saved = 3;  // 24h before the critical-error handler
-constexpr uint8_t spare_ef_own = 4;    // EFh and F0h as they were before the tool started
-constexpr uint8_t spare_f0_own = 5;
-constexpr uint8_t before_child_keyboard = 6;  // 09h, 08h and 1Ch as the tool had them, put back
-constexpr uint8_t before_child_timer = 7;     // after a child
-constexpr uint8_t before_child_timer_tick = 8;
+constexpr uint8_t overflow_saved = 1;  // 04h before the overflow trap
+constexpr uint8_t critical_saved = 2;  // 24h before the critical-error handler
+constexpr uint8_t spare_ef_own = 3;    // EFh and F0h as they were before the tool started
+constexpr uint8_t spare_f0_own = 4;
+constexpr uint8_t before_child_keyboard = 5;  // 09h, 08h and 1Ch as the tool had them, put back
+constexpr uint8_t before_child_timer = 6;     // after a child
+constexpr uint8_t before_child_timer_tick = 7;
 // Within one list only: a vector on its way into another, and the timer-tick store's value.
-constexpr uint8_t copy_first = 9;
-constexpr uint8_t copy_second = 10;
-constexpr uint8_t timer_tick = 11;
+constexpr uint8_t copy_first = 8;
+constexpr uint8_t copy_second = 9;
+constexpr uint8_t timer_tick = 10;
 // The tool's handlers, noted at start-up: a vector is set to one as to any kept value.
-constexpr uint8_t handlers = 12;
+constexpr uint8_t handlers = 11;
 constexpr uint8_t startup_divide = handlers + static_cast<uint8_t>(machine::Handler::startup_divide);
 constexpr uint8_t divide_trap = handlers + static_cast<uint8_t>(machine::Handler::divide_trap);
 constexpr uint8_t overflow_trap = handlers + static_cast<uint8_t>(machine::Handler::overflow_trap);
@@ -135,11 +134,11 @@ AFTER_CHILD void give_back_startup_divide() {
 
 // --- the traps: 00h, 04h, 24h ------------------------------------------------------------------
 
+// 00h is not kept: under the divide trap it holds the start-up divide handler, and what 00h gets
+// back is the value found before that handler (give_back_traps_and_startup_divide).
 AFTER_CHILD void take_traps() {
-    AFTER_CHILD_DATA static constexpr VectorMoves<3, 3> kTake = {
-        {{vector::divide, slot::divide_saved},
-         {vector::overflow, slot::overflow_saved},
-         {vector::critical_error, slot::critical_saved}},
+    AFTER_CHILD_DATA static constexpr VectorMoves<2, 3> kTake = {
+        {{vector::overflow, slot::overflow_saved}, {vector::critical_error, slot::critical_saved}},
         {{vector::divide, slot::divide_trap},
          {vector::overflow, slot::overflow_trap},
          {vector::critical_error, slot::critical_error}},
