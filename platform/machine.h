@@ -137,7 +137,7 @@ void dos_set_break(uint8_t state);
 // damaged, 8 not enough memory, 9 bad block) and BX the largest size available.
 struct ResizeResult {
     bool failed;
-    uint16_t error;
+    uint8_t error;  // DOS's error numbers fit a byte: so the result fits a register
     uint16_t largest;
 };
 ResizeResult dos_resize_block(uint16_t segment, uint16_t paragraphs);

@@ -115,7 +115,7 @@ AFTER_CHILD ResizeResult dos_resize_block(uint16_t segment, uint16_t paragraphs)
                  : "+a"(ax), "+b"(paragraphs), "=@ccc"(failed)
                  : "c"(segment)
                  : "memory");
-    return ResizeResult{failed, ax, paragraphs};
+    return ResizeResult{failed, static_cast<uint8_t>(ax), paragraphs};
 }
 
 DosResult dos_device_info(uint16_t handle) {
