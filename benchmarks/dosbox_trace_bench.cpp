@@ -4,8 +4,13 @@
 // the offsets are named from the linked program (VORDAXIL.elf). DOS's and the BIOS's own work,
 // the ports they touch and the child are not in the count: dosbox_speed_bench's cycles hold
 // them. Figures only.
+//
+// With VORDAXIL_TRACE_ALL=FILE set, every function is listed, and FILE gets the count at each
+// offset of the code segment ("offset count" in hex and decimal, a line each), to lay beside a
+// disassembly of VORDAXIL.elf.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 
 #include "benchmarks/bench_support.h"
@@ -15,7 +20,7 @@ namespace {
 
 using namespace bench;
 
-constexpr int kShown = 30;
+constexpr int kShownByDefault = 30;
 constexpr size_t kHeaderBytes = 12;
 constexpr size_t kOffsets = 0x8000;
 
@@ -64,6 +69,15 @@ int main() {
         return 1;
     }
     const uint32_t own = u32_at(*trace, 0);
+    const char* all = std::getenv("VORDAXIL_TRACE_ALL");
+    if (all != nullptr) {
+        FILE* dump = std::fopen(all, "w");
+        for (size_t offset = 0; dump && offset < kOffsets; ++offset) {
+            uint16_t steps = u16_at(*trace, kHeaderBytes + 2 * offset);
+            if (steps) std::fprintf(dump, "%04zx %u\n", offset, steps);
+        }
+        if (dump) std::fclose(dump);
+    }
     std::map<std::string, uint64_t> by_function;
     uint64_t counted = 0;
     for (size_t offset = 0; offset < kOffsets; ++offset) {
@@ -73,20 +87,21 @@ int main() {
         by_function[piece ? piece->name : "(no name)"] += steps;
         counted += steps;
     }
+    const int listed = all != nullptr ? int(by_function.size()) : kShownByDefault;
     std::vector<std::pair<uint64_t, std::string>> ranked;
     for (const auto& [name, steps] : by_function) ranked.emplace_back(steps, name);
     std::sort(ranked.rbegin(), ranked.rend());
     figure("instructions of the tool, string steps one each", grouped(own));
     if (counted != own) figure("of them by offset (a count stops at 65,535)", grouped(int64_t(counted)));
     uint64_t shown = 0;
-    for (int k = 0; k < kShown && k < int(ranked.size()); ++k) {
+    for (int k = 0; k < listed && k < int(ranked.size()); ++k) {
         const auto& [steps, name] = ranked[k];
         std::string label = "  " + (name.size() > 48 ? name.substr(0, 45) + "..." : name);
         figure(label, grouped(int64_t(steps)) + " (" + percent(steps, counted) + " %)");
         shown += steps;
     }
-    if (ranked.size() > size_t(kShown))
-        figure("  the other " + std::to_string(ranked.size() - kShown) + " functions",
+    if (ranked.size() > size_t(listed))
+        figure("  the other " + std::to_string(ranked.size() - listed) + " functions",
                grouped(int64_t(counted - shown)) + " (" + percent(counted - shown, counted) + " %)");
     return 0;
 }
