@@ -189,13 +189,17 @@ DosResult dos_current_directory(uint8_t drive, char* buffer64) {
     return DosResult{failed, ax};
 }
 
+// AL the byte written.
 AFTER_CHILD void dos_direct_output(uint8_t byte) {
-    InterruptRegisters r = registers_with_ax(0x0600);
-    r.dx = byte;
-    dos(r);
+    uint16_t ax = 0x0600;
+    asm volatile("int $0x21" : "+a"(ax) : "d"(uint16_t{byte}) : "memory");
 }
 
-uint8_t dos_flush_and_read_key() { return static_cast<uint8_t>(dos(registers_with_ax(0x0C07)).ax); }
+AFTER_CHILD uint8_t dos_flush_and_read_key() {
+    uint16_t ax = 0x0C07;
+    asm volatile("int $0x21" : "+a"(ax) : : "memory");
+    return static_cast<uint8_t>(ax);
+}
 
 ParseResult dos_parse_filename(const uint8_t* text, uint8_t* fcb, uint8_t option) {
     uint16_t ax = static_cast<uint16_t>(0x2900 | option), si = near_offset(text), di = near_offset(fcb);
