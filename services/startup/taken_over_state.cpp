@@ -69,6 +69,10 @@ AFTER_CHILD machine::FarPtr kept_timer_tick() {
 // A vector and a slot of slots[].
 using VectorMove = machine::VectorSlot;
 
+// A list of moves, done with interrupts disabled: first every vector of `read` goes into its
+// slot, then every vector of `set` gets its slot's value, each in the order written. Every list
+// reads a vector before it sets it, so the reads can all come first: a vector copied to another
+// goes through a slot of its own. Data, not calls, so that no move costs code of its own.
 template <uint8_t Reads, uint8_t Sets>
 struct VectorMoves {
     VectorMove read[Reads];
