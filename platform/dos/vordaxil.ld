@@ -30,8 +30,9 @@
  * but their last bytes, as many as the rest of the kept state and stack has after the entry
  * (the tail): tools/dos_exe_layout puts those in that hole behind the entry, after the link, and
  * the file is as long as if everything had moved down. The entry tests the processor, moves the
- * tail up to the end, where it belongs, and enters the tool; the entry lies in the kept scratch,
- * which is written before the child, and never runs again.
+ * tail up to the end, where it belongs, and enters the tool; the entry lies where the kept state
+ * begins (its scratch, written before it is read, and what start-up clears), and never runs
+ * again.
  *
  * What goes low is marked in the sources (AFTER_CHILD, AFTER_CHILD_DATA, AFTER_CHILD_STATE in
  * platform/tool_state.h), or is named below: the entry.S routines, what is inline in a header,
