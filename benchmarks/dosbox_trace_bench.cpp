@@ -3,8 +3,11 @@
 // tool itself runs (each step of a string instruction one) by its offset in the code segment;
 // the offsets are named from the linked program (VORDAXIL.elf). DOS's and the BIOS's own work,
 // the ports they touch and the child are not in the count: dosbox_speed_bench's cycles hold
-// them. Figures only. With VORDAXIL_TRACE_OFFSETS set, every counted offset is printed as well
-// ("@offset count function"), for a look at where inside a function the steps go.
+// them. Figures only.
+//
+// With VORDAXIL_TRACE_ALL=FILE set, every function is listed, and FILE gets each counted offset
+// of the code segment with its count and function ("offset count function", a line each), to
+// lay beside a disassembly of VORDAXIL.elf.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +20,7 @@ namespace {
 
 using namespace bench;
 
-constexpr int kShown = 30;
+constexpr int kShownByDefault = 30;
 constexpr size_t kHeaderBytes = 12;
 constexpr size_t kOffsets = 0x8000;
 
@@ -65,34 +68,35 @@ int main() {
         std::printf("  not measured: the traced run did not write the script file\n");
         return 1;
     }
-    // The raw counts by offset, for a closer look (e.g. beside a disassembly of VORDAXIL.elf).
-    if (const char* keep = std::getenv("VORDAXIL_TRACE_KEEP")) write_file(keep, *trace);
     const uint32_t own = u32_at(*trace, 0);
+    const char* all = std::getenv("VORDAXIL_TRACE_ALL");
+    FILE* dump = all != nullptr ? std::fopen(all, "w") : nullptr;
     std::map<std::string, uint64_t> by_function;
     uint64_t counted = 0;
-    const bool by_offset = std::getenv("VORDAXIL_TRACE_OFFSETS") != nullptr;
     for (size_t offset = 0; offset < kOffsets; ++offset) {
         uint16_t steps = u16_at(*trace, kHeaderBytes + 2 * offset);
         if (steps == 0) continue;
         const dos_image::Piece* piece = program->piece_at(dos_image::Space::code, static_cast<uint32_t>(offset));
         by_function[piece ? piece->name : "(no name)"] += steps;
-        if (by_offset) std::printf("@%04zx %u %s\n", offset, steps, piece ? piece->name.c_str() : "(no name)");
+        if (dump) std::fprintf(dump, "%04zx %u %s\n", offset, steps, piece ? piece->name.c_str() : "(no name)");
         counted += steps;
     }
+    if (dump) std::fclose(dump);
+    const int listed = all != nullptr ? int(by_function.size()) : kShownByDefault;
     std::vector<std::pair<uint64_t, std::string>> ranked;
     for (const auto& [name, steps] : by_function) ranked.emplace_back(steps, name);
     std::sort(ranked.rbegin(), ranked.rend());
     figure("instructions of the tool, string steps one each", grouped(own));
     if (counted != own) figure("of them by offset (a count stops at 65,535)", grouped(int64_t(counted)));
     uint64_t shown = 0;
-    for (int k = 0; k < kShown && k < int(ranked.size()); ++k) {
+    for (int k = 0; k < listed && k < int(ranked.size()); ++k) {
         const auto& [steps, name] = ranked[k];
         std::string label = "  " + (name.size() > 48 ? name.substr(0, 45) + "..." : name);
         figure(label, grouped(int64_t(steps)) + " (" + percent(steps, counted) + " %)");
         shown += steps;
     }
-    if (ranked.size() > size_t(kShown))
-        figure("  the other " + std::to_string(ranked.size() - kShown) + " functions",
+    if (ranked.size() > size_t(listed))
+        figure("  the other " + std::to_string(ranked.size() - listed) + " functions",
                grouped(int64_t(counted - shown)) + " (" + percent(counted - shown, counted) + " %)");
     return 0;
 }

@@ -29,7 +29,7 @@ int main() {
     std::printf("  kept while a child runs (below the cut):\n");
     figure("  code (.kept_text, to a whole paragraph)", bytes_text(map->kept_code));
     figure("  constants in the file (.kept_data)", bytes_text(map->kept_constants));
-    figure("  state, cleared at start (.kept_state)", bytes_text(map->kept_state));
+    figure("  state (.kept_state), scratch and cleared", bytes_text(map->kept_state));
     figure("  kept stack (to the cut's paragraph)", bytes_text(map->kept_stack));
     std::printf("  before the launch only (above the cut):\n");
     figure("  program entry, in the file where the state lies", bytes_text(map->entry));

@@ -64,7 +64,7 @@ uint8_t* near_pointer(uint16_t offset);
 uint16_t near_offset(const void* pointer);
 
 // Clears the tool's uninitialised data (every object marked TOOL_STATE, platform/tool_state.h)
-// to zero.
+// to zero; the scratch (TOOL_SCRATCH) is written before it is read and not cleared.
 void clear_uninitialised_data();
 
 // The step address for a return address taken in the tool's own code: the code segment and the
@@ -125,6 +125,15 @@ DosVersion dos_version();
 FarPtr dos_get_vector(uint8_t number);
 void dos_set_vector(uint8_t number, FarPtr handler);
 
+// A list of 35h and 25h calls, for the vectors moved as a whole: for each of the first `reads`
+// rows, 35h for vector `number` into slots[slot]; then for each of the `sets` rows that follow,
+// 25h for vector `number` from slots[slot]. Callers disable interrupts around it.
+struct VectorSlot {
+    uint8_t number;
+    uint8_t slot;
+};
+void dos_move_vectors(const VectorSlot* rows, uint8_t reads, uint8_t sets, FarPtr* slots);
+
 // 33h AL=00h: DL the Ctrl-Break checking state (0 off, 1 on).   33h AL=01h DL: sets it.
 uint8_t dos_get_break();
 void dos_set_break(uint8_t state);
@@ -133,7 +142,7 @@ void dos_set_break(uint8_t state);
 // damaged, 8 not enough memory, 9 bad block) and BX the largest size available.
 struct ResizeResult {
     bool failed;
-    uint16_t error;
+    uint8_t error;  // DOS's error numbers fit a byte: so the result fits a register
     uint16_t largest;
 };
 ResizeResult dos_resize_block(uint16_t segment, uint16_t paragraphs);

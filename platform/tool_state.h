@@ -25,3 +25,19 @@
 #define AFTER_CHILD_DATA
 #define AFTER_CHILD_STATE TOOL_STATE
 #endif
+
+// State that every use writes before it reads it (the work areas of one step, copies made before
+// they are needed): start-up does not clear it, as clearing it would only cost time. On DOS it
+// lies beside the cleared ranges (AFTER_CHILD_SCRATCH below the cut); the sim fills it with a
+// pattern at every start instead, so that a read before the write shows in its tests. Windows
+// maps the image fresh for every run.
+#if defined(VORDAXIL_DOS)
+#define TOOL_SCRATCH __attribute__((section(".bss.tool_scratch")))
+#define AFTER_CHILD_SCRATCH __attribute__((section(".bss.after_child_scratch")))
+#elif defined(VORDAXIL_WIN32)
+#define TOOL_SCRATCH TOOL_STATE
+#define AFTER_CHILD_SCRATCH TOOL_STATE
+#else
+#define TOOL_SCRATCH __attribute__((section("tool_scratch")))
+#define AFTER_CHILD_SCRATCH TOOL_SCRATCH
+#endif

@@ -26,11 +26,12 @@ InterruptRegisters& dos(InterruptRegisters& r) {
 
 InterruptRegisters& dos(InterruptRegisters&& r) { return dos(r); }
 
-// AX, BX, CX and DX in, the carry flag and AX out: the handle and name calls, in place. Out of
-// line, as every one of them would otherwise carry its own copy.
-__attribute__((noinline)) DosResult dos_in_place(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
+// 3Fh and 40h: AX, BX, CX and DX in, the carry flag and AX out; DOS changes nothing else for
+// them. Like every call below, in place: a shared copy out of line would cost each call its
+// arguments' marshalling, as many bytes as the call itself.
+inline DosResult dos_handle_call(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
     bool failed;
-    asm volatile("int $0x21" : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "=@ccc"(failed) : : "memory");
+    asm volatile("int $0x21" : "+a"(ax), "=@ccc"(failed) : "b"(bx), "c"(cx), "d"(dx) : "memory");
     return DosResult{failed, ax};
 }
 
@@ -55,13 +56,57 @@ void dos_set_vector(uint8_t number, FarPtr handler) {
                  : "memory");
 }
 
+// The rows' loops in place: a read row is LODSW (AL the vector, AH the slot), 35h, ES:BX into
+// the slot; a set row LODSW, LDS DX from the slot, 25h. DX holds the slots' address while 35h
+// runs, BX while 25h runs (neither call reads the other); ES and DS come back as the data
+// segment.
+AFTER_CHILD void dos_move_vectors(const VectorSlot* rows, uint8_t reads, uint8_t sets, FarPtr* slots) {
+    static_assert(sizeof(VectorSlot) == 2 && sizeof(FarPtr) == 4, "the rows' layout the loops read");
+    uint16_t counts = static_cast<uint16_t>(reads | sets << 8);
+    uint16_t slot;
+    asm volatile("testb %%cl, %%cl\n\t"
+                 "jz 2f\n"
+                 "1:\tlodsw\n\t"
+                 "movzbw %%ah, %%di\n\t"
+                 "shlw $2, %%di\n\t"
+                 "addw %%dx, %%di\n\t"
+                 "movb $0x35, %%ah\n\t"
+                 "int $0x21\n\t"
+                 "movw %%bx, (%%di)\n\t"
+                 "movw %%es, 2(%%di)\n\t"
+                 "decb %%cl\n\t"
+                 "jnz 1b\n\t"
+                 "pushw %%ss\n\t"
+                 "popw %%es\n"
+                 "2:\ttestb %%ch, %%ch\n\t"
+                 "jz 4f\n\t"
+                 "movw %%dx, %%bx\n"
+                 "3:\tlodsw\n\t"
+                 "movzbw %%ah, %%di\n\t"
+                 "shlw $2, %%di\n\t"
+                 "movb $0x25, %%ah\n\t"
+                 "lds (%%bx,%%di), %%dx\n\t"
+                 "int $0x21\n\t"
+                 "pushw %%ss\n\t"
+                 "popw %%ds\n\t"
+                 "decb %%ch\n\t"
+                 "jnz 3b\n"
+                 "4:"
+                 : "+S"(rows), "+c"(counts), "+d"(slots), "=&D"(slot)
+                 :
+                 : "eax", "ebx", "memory");
+}
+
 uint8_t dos_get_break() {
     uint16_t ax = 0x3300, dx;
     asm volatile("int $0x21" : "+a"(ax), "=d"(dx) : : "memory");
     return static_cast<uint8_t>(dx);
 }
 
-AFTER_CHILD void dos_set_break(uint8_t state) { dos_in_place(0x3301, 0, 0, state); }
+AFTER_CHILD void dos_set_break(uint8_t state) {
+    uint16_t ax = 0x3301;
+    asm volatile("int $0x21" : "+a"(ax) : "d"(uint16_t{state}) : "memory");
+}
 
 AFTER_CHILD ResizeResult dos_resize_block(uint16_t segment, uint16_t paragraphs) {
     uint16_t ax = 0x4A00;
@@ -70,7 +115,7 @@ AFTER_CHILD ResizeResult dos_resize_block(uint16_t segment, uint16_t paragraphs)
                  : "+a"(ax), "+b"(paragraphs), "=@ccc"(failed)
                  : "c"(segment)
                  : "memory");
-    return ResizeResult{failed, ax, paragraphs};
+    return ResizeResult{failed, static_cast<uint8_t>(ax), paragraphs};
 }
 
 DosResult dos_device_info(uint16_t handle) {
@@ -80,36 +125,62 @@ DosResult dos_device_info(uint16_t handle) {
     return DosResult{failed, failed ? ax : dx};
 }
 
-DosResult dos_set_device_info(uint16_t handle, uint16_t info) { return dos_in_place(0x4401, handle, 0, info); }
+DosResult dos_set_device_info(uint16_t handle, uint16_t info) {
+    uint16_t ax = 0x4401;
+    bool failed;
+    asm volatile("int $0x21" : "+a"(ax), "=@ccc"(failed) : "b"(handle), "d"(info) : "memory");
+    return DosResult{failed, ax};
+}
 
 DosResult dos_create(const char* name, uint16_t attribute) {
-    return dos_in_place(0x3C00, 0, attribute, near_offset(name));
+    uint16_t ax = 0x3C00;
+    bool failed;
+    asm volatile("int $0x21" : "+a"(ax), "=@ccc"(failed) : "c"(attribute), "d"(near_offset(name)) : "memory");
+    return DosResult{failed, ax};
 }
 
 DosResult dos_open(const char* name, uint8_t access) {
-    return dos_in_place(static_cast<uint16_t>(0x3D00 | access), 0, 0, near_offset(name));
+    uint16_t ax = static_cast<uint16_t>(0x3D00 | access);
+    bool failed;
+    asm volatile("int $0x21" : "+a"(ax), "=@ccc"(failed) : "d"(near_offset(name)) : "memory");
+    return DosResult{failed, ax};
 }
 
-AFTER_CHILD DosResult dos_close(uint16_t handle) { return dos_in_place(0x3E00, handle, 0, 0); }
+AFTER_CHILD DosResult dos_close(uint16_t handle) {
+    uint16_t ax = 0x3E00;
+    bool failed;
+    asm volatile("int $0x21" : "+a"(ax), "=@ccc"(failed) : "b"(handle) : "memory");
+    return DosResult{failed, ax};
+}
 
 DosResult dos_read(uint16_t handle, void* buffer, uint16_t count) {
-    return dos_in_place(0x3F00, handle, count, near_offset(buffer));
+    return dos_handle_call(0x3F00, handle, count, near_offset(buffer));
 }
 
 AFTER_CHILD DosResult dos_write(uint16_t handle, const void* buffer, uint16_t count) {
-    return dos_in_place(0x4000, handle, count, near_offset(buffer));
+    return dos_handle_call(0x4000, handle, count, near_offset(buffer));
 }
 
+// DX:AX the new position: DX changes too.
 DosResult dos_seek(uint16_t handle, uint8_t method, int32_t offset) {
-    return dos_in_place(static_cast<uint16_t>(0x4200 | method), handle,
-                        static_cast<uint16_t>(static_cast<uint32_t>(offset) >> 16), static_cast<uint16_t>(offset));
+    uint16_t ax = static_cast<uint16_t>(0x4200 | method), dx = static_cast<uint16_t>(offset);
+    bool failed;
+    asm volatile("int $0x21"
+                 : "+a"(ax), "+d"(dx), "=@ccc"(failed)
+                 : "b"(handle), "c"(static_cast<uint16_t>(static_cast<uint32_t>(offset) >> 16))
+                 : "memory");
+    return DosResult{failed, ax};
 }
 
 uint16_t dos_extended_error() { return dos(registers_with_ax(0x5900)).ax; }
 
 void dos_disk_reset() { dos(registers_with_ax(0x0D00)); }
 
-uint8_t dos_current_drive() { return static_cast<uint8_t>(dos_in_place(0x1900, 0, 0, 0).value); }
+uint8_t dos_current_drive() {
+    uint16_t ax = 0x1900;
+    asm volatile("int $0x21" : "+a"(ax) : : "memory");
+    return static_cast<uint8_t>(ax);
+}
 
 DosResult dos_current_directory(uint8_t drive, char* buffer64) {
     uint16_t ax = 0x4700;
@@ -118,13 +189,17 @@ DosResult dos_current_directory(uint8_t drive, char* buffer64) {
     return DosResult{failed, ax};
 }
 
+// AL the byte written.
 AFTER_CHILD void dos_direct_output(uint8_t byte) {
-    InterruptRegisters r = registers_with_ax(0x0600);
-    r.dx = byte;
-    dos(r);
+    uint16_t ax = 0x0600;
+    asm volatile("int $0x21" : "+a"(ax) : "d"(uint16_t{byte}) : "memory");
 }
 
-uint8_t dos_flush_and_read_key() { return static_cast<uint8_t>(dos(registers_with_ax(0x0C07)).ax); }
+AFTER_CHILD uint8_t dos_flush_and_read_key() {
+    uint16_t ax = 0x0C07;
+    asm volatile("int $0x21" : "+a"(ax) : : "memory");
+    return static_cast<uint8_t>(ax);
+}
 
 ParseResult dos_parse_filename(const uint8_t* text, uint8_t* fcb, uint8_t option) {
     uint16_t ax = static_cast<uint16_t>(0x2900 | option), si = near_offset(text), di = near_offset(fcb);
@@ -137,10 +212,14 @@ DosResult dos_exec(FarPtr program, const ExecBlock* block) {
     return DosResult{(outcome & 0x10000) != 0, static_cast<uint16_t>(outcome)};
 }
 
-uint16_t dos_child_result() { return dos_in_place(0x4D00, 0, 0, 0).value; }
+AFTER_CHILD uint16_t dos_child_result() {
+    uint16_t ax = 0x4D00;
+    asm volatile("int $0x21" : "+a"(ax) : : "memory");
+    return ax;
+}
 
 AFTER_CHILD void dos_terminate(uint8_t exit_code) {
-    dos(registers_with_ax(0x4C00 | exit_code));
+    asm volatile("int $0x21" : : "a"(static_cast<uint16_t>(0x4C00 | exit_code)) : "memory");
     for (;;) {}
 }
 

@@ -48,8 +48,7 @@
 // stores the PSP segment and enters the tool. The file holds that code and data where they run
 // but for their tail, which lies right behind this entry, where the rest of the kept state and
 // stack will be (vordaxil.ld): it moves up to the end of what DOS loaded; the two ranges never
-// overlap. This entry lies where the kept state will be, as DOS loaded it, and is cleared with
-// the state at start-up; it never runs again.
+// overlap. This entry lies where the kept state will be, as DOS loaded it; it never runs again.
 // ---------------------------------------------------------------------------------------------
     .section .text.vordaxil_start, "ax", @progbits
     .globl  vordaxil_start

@@ -3,8 +3,8 @@
 #include "platform/machine.h"
 
 // Symbols of the linker script (vordaxil.ld): offsets in the data segment.
-extern "C" uint8_t __bss_start[], __bss_end[], __stack_top[];
-extern "C" uint8_t __kept_end[], __kept_state_start[], __kept_state_end[];
+extern "C" uint8_t __bss_cleared_start[], __bss_end[], __stack_top[];
+extern "C" uint8_t __kept_end[], __kept_cleared_start[], __kept_state_end[];
 
 namespace dos_platform {
 // In .data, not .bss: the program entry stores it before clear_uninitialised_data() runs.
@@ -50,10 +50,10 @@ void clear_doublewords(uint8_t* from, uint8_t* to) {
 
 }  // namespace
 
-// .bss, and the state kept while a child runs (the program entry lay there).
+// .bss, and the state kept while a child runs; not their scratch (TOOL_SCRATCH).
 void clear_uninitialised_data() {
-    clear_doublewords(__kept_state_start, __kept_state_end);
-    clear_doublewords(__bss_start, __bss_end);
+    clear_doublewords(__kept_cleared_start, __kept_state_end);
+    clear_doublewords(__bss_cleared_start, __bss_end);
 }
 
 FarPtr step_address(const void* return_address) {

@@ -12,14 +12,15 @@
  *                    0                 .kept_text: code that can run after a child, to a paragraph
  *   data segment   DS = ES = SS = CS + __code_paragraphs, at most 64 KB:
  *                    0                 .kept_data: its constants (read from the file)
- *                    __kept_state_start  .kept_state: its state, cleared with .bss, then the kept
- *                                      stack
+ *                    __kept_state_start  .kept_state: its state, cleared with .bss but for the
+ *                                      scratch at its start, then the kept stack
  *                    __kept_end        the cut: the kept stack's top, on a paragraph
  *                    __kept_end = __data_start  .rodata, .data: the data of what runs before
  *                                      the launch only
  *                    __data_end        .text: the code that runs before the launch only; its
  *                                      offsets in CS are __kept_text_bytes higher
- *                    __bss_start       .bss, cleared by clear_uninitialised_data()
+ *                    __bss_start       .bss, cleared by clear_uninitialised_data() but for the
+ *                                      scratch at its start
  *                    __bss_end         the 2,048-byte stack (SP starts at its top)
  *                    __stack_top       the string area, up to the end of the segment
  *   far area       above the data segment, up to the end of the block
@@ -29,12 +30,13 @@
  * but their last bytes, as many as the rest of the kept state and stack has after the entry
  * (the tail): tools/dos_exe_layout puts those in that hole behind the entry, after the link, and
  * the file is as long as if everything had moved down. The entry tests the processor, moves the
- * tail up to the end, where it belongs, and enters the tool; start-up clears the kept state, the
- * entry with it.
+ * tail up to the end, where it belongs, and enters the tool; the entry lies where the kept state
+ * begins (its scratch, written before it is read, and what start-up clears), and never runs
+ * again.
  *
  * What goes low is marked in the sources (AFTER_CHILD, AFTER_CHILD_DATA, AFTER_CHILD_STATE in
  * platform/tool_state.h), or is named below: the entry.S routines, what is inline in a header,
- * where a section attribute has no effect, and the two interrupt calls in place. Only what kept
+ * where a section attribute has no effect, and the BIOS calls' helper in place. Only what kept
  * code calls out of line needs a mark: what the compiler inlines lies where its caller does.
  * Everything else lands above the cut. tests/dos_image checks, on the linked program, that nothing
  * reachable after the child lies above it, and names what does.
@@ -102,10 +104,9 @@ SECTIONS
     .kept_text 0 : AT(HEADER_BYTES)
     {
         *(.text.after_child .text.after_child.*)
-        /* Inline in headers, where a section attribute has no effect; and the two interrupt
-           calls in place, named here so that their asm statements stay as they are. */
+        /* Inline in headers, where a section attribute has no effect; and the BIOS calls'
+           helper in place, named here so that its asm statement stays as it is. */
         *(.text._ZN12dos_platform17registers_with_axEt)
-        *(.text._ZN7machine12_GLOBAL__N_112dos_in_placeEtttt*)
         *(.text._ZN7machine12_GLOBAL__N_114video_in_placeEtttt*)
         *(.text.vordaxil_exec)
         *(.text.vordaxil_interrupt_* .text.interrupt_call)
@@ -126,10 +127,14 @@ SECTIONS
     }
     __kept_file_end = SIZEOF(.kept_data);
 
-    /* Cleared by clear_uninitialised_data(), with .bss. */
+    /* Cleared by clear_uninitialised_data(), with .bss, but for the scratch at its start, which
+       is written before it is read (AFTER_CHILD_SCRATCH). */
     .kept_state __kept_file_end (NOLOAD) :
     {
         __kept_state_start = .;
+        *(.bss.after_child_scratch)
+        . = ALIGN(4);
+        __kept_cleared_start = .;
         *(.bss.after_child .bss.after_child.*)
         . = ALIGN(4);
         __kept_state_end = .;
@@ -139,7 +144,7 @@ SECTIONS
     }
 
     /* The program entry: loaded where the kept state will be, it tests the processor, moves the
-       rest into place and is gone once start-up has cleared the state. */
+       rest into place and never runs again. */
     .entry (__kept_text_bytes + __kept_file_end) : AT(HEADER_BYTES + __kept_text_bytes + __kept_file_end)
     {
         *(.text.vordaxil_start)
@@ -180,11 +185,16 @@ SECTIONS
     __tail_file_offset = HEADER_BYTES + __kept_text_bytes + __moved_from;
     __file_size = HEADER_BYTES + __kept_text_bytes + __moved_from + __moved_bytes;
 
-    /* On doublewords at both ends: start-up clears it four bytes at a time. Right after the code,
-       in the data segment's offsets (its load address stated as well: there is nothing to load). */
+    /* On doublewords at both ends of what is cleared: start-up clears it four bytes at a time.
+       Right after the code, in the data segment's offsets (its load address stated as well:
+       there is nothing to load). */
     .bss (__kept_end + __moved_bytes) (NOLOAD) : AT(HEADER_BYTES + __kept_text_bytes + __kept_end + __moved_bytes)
     {
         __bss_start = .;
+        /* Written before it is read (TOOL_SCRATCH): not cleared. */
+        *(.bss.tool_scratch)
+        . = ALIGN(4);
+        __bss_cleared_start = .;
         *(.bss .bss.*)
         *(COMMON)
         . = ALIGN(4);

@@ -108,7 +108,7 @@ void dos_set_break(uint8_t state) {
 ResizeResult dos_resize_block(uint16_t segment, uint16_t paragraphs) {
     sim::Machine& m = sim::machine();
     if (auto failed = sim::detail::injected_failure(SIM_CALL_SITE, sim::Call::resize_block, segment, paragraphs))
-        return {true, failed->value, sim::detail::largest_free(m)};
+        return {true, static_cast<uint8_t>(failed->value), sim::detail::largest_free(m)};
     ResizeResult r = sim::detail::resize(m, segment, paragraphs);
     // DOS keeps the top-of-memory word of the PSP as loaded; the tool sets it itself.
     return r;

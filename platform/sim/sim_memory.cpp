@@ -5,7 +5,8 @@
 // then the 2,048-byte stack, then the string area up to offset FFFFh. On the host the tool's
 // static objects live in host memory, not in the simulated 1 MB, so the static-data part of the
 // segment is a set of windows onto host memory:
-//   - offset 0100h maps the TOOL_STATE section, byte for byte;
+//   - offset 0100h maps the TOOL_STATE section, byte for byte, and the TOOL_SCRATCH section
+//     follows it on the next paragraph;
 //   - further windows of 1 KB each map other host objects handed to near_offset (constant
 //     texts, buffers), each window starting at the first address seen in it
 //     (platform/hosted/host_object_windows.h).
@@ -23,19 +24,33 @@
 extern "C" {
 extern uint8_t __start_tool_state[] __attribute__((weak));
 extern uint8_t __stop_tool_state[] __attribute__((weak));
+extern uint8_t __start_tool_scratch[] __attribute__((weak));
+extern uint8_t __stop_tool_scratch[] __attribute__((weak));
 }
 
 namespace {
 
 constexpr uint16_t kToolStateOffset = 0x0100;
 constexpr size_t kWindowCount = 8;
+// What start-up leaves in the scratch: no byte the tool would read as zero or as the end of a
+// text, so that a read before the write shows.
+constexpr uint8_t kScratchPattern = 0xA5;
 
 size_t tool_state_size() {
     if (!__start_tool_state || !__stop_tool_state) return 0;
     return static_cast<size_t>(__stop_tool_state - __start_tool_state);
 }
 
-uint16_t windows_offset() { return static_cast<uint16_t>((kToolStateOffset + tool_state_size() + 15) & ~size_t(15)); }
+size_t tool_scratch_size() {
+    if (!__start_tool_scratch || !__stop_tool_scratch) return 0;
+    return static_cast<size_t>(__stop_tool_scratch - __start_tool_scratch);
+}
+
+uint16_t paragraph_after(size_t offset) { return static_cast<uint16_t>((offset + 15) & ~size_t(15)); }
+
+uint16_t tool_scratch_offset() { return paragraph_after(kToolStateOffset + tool_state_size()); }
+
+uint16_t windows_offset() { return paragraph_after(tool_scratch_offset() + tool_scratch_size()); }
 
 // The further windows, above the TOOL_STATE section's.
 hosted::HostObjectWindows windows(windows_offset(), kWindowCount);
@@ -47,6 +62,9 @@ uint8_t* window_byte(uint16_t offset) {
     size_t state = tool_state_size();
     if (offset >= kToolStateOffset && offset < kToolStateOffset + state)
         return __start_tool_state + (offset - kToolStateOffset);
+    size_t scratch = tool_scratch_size();
+    if (offset >= tool_scratch_offset() && offset < tool_scratch_offset() + scratch)
+        return __start_tool_scratch + (offset - tool_scratch_offset());
     return windows.byte(offset);
 }
 
@@ -96,6 +114,9 @@ uint16_t near_offset(const void* pointer) {
     size_t state = tool_state_size();
     if (state && p >= __start_tool_state && p < __start_tool_state + state)
         return static_cast<uint16_t>(kToolStateOffset + (p - __start_tool_state));
+    size_t scratch = tool_scratch_size();
+    if (scratch && p >= __start_tool_scratch && p < __start_tool_scratch + scratch)
+        return static_cast<uint16_t>(tool_scratch_offset() + (p - __start_tool_scratch));
     uint16_t offset = 0;
     if (!windows.offset_of(p, offset))
         sim::refuse("near_offset: more host objects than the data segment's windows hold");
@@ -104,6 +125,7 @@ uint16_t near_offset(const void* pointer) {
 
 void clear_uninitialised_data() {
     if (size_t n = tool_state_size()) memset(__start_tool_state, 0, n);
+    if (size_t n = tool_scratch_size()) memset(__start_tool_scratch, kScratchPattern, n);
 }
 
 uint8_t peek8(FarPtr at) {

@@ -121,7 +121,7 @@ constexpr Runs kKeptRuns = kept_runs();
 static_assert(kKeptRuns.found == kAfterChildCount,
               "every message after a child has a text in the catalogue, and the list is in its order");
 
-AFTER_CHILD_STATE char kept_entries[kKeptRuns.entries + 2];  // and the end of the table
+AFTER_CHILD_SCRATCH char kept_entries[kKeptRuns.entries + 2];  // and the end of the table
 // The entries message_text() scans: the catalogue's, past the marker, and from the give-back
 // before a child on, the kept copy.
 AFTER_CHILD_STATE const char* entries;

@@ -24,7 +24,8 @@ bool inside_step() { return state.step_depth != 0; }
 }  // namespace
 
 StepScope::StepScope(const void* return_address) {
-    if (state.step_depth++ == 0) state.step_return_address = return_address;
+    if (state.step_depth == 0) state.step_return_address = return_address;
+    ++state.step_depth;
 }
 
 StepScope::~StepScope() { --state.step_depth; }

@@ -18,7 +18,7 @@ constexpr char kCmdExtension[] = ".CMD";
 constexpr uint16_t kExtensionLength = sizeof(kCmdExtension) - 1;
 
 // An entry of PATH, "\", the name: what is looked for, NUL-terminated.
-TOOL_STATE char candidate[files::kFullNameSize];
+TOOL_SCRATCH char candidate[files::kFullNameSize];
 
 bool names_a_drive_or_folder(const StringValue& name) {
     const uint8_t* const end = name.bytes + name.length;

@@ -66,7 +66,7 @@ struct Scratch {
 };
 
 AFTER_CHILD_STATE ChannelTable table;
-TOOL_STATE Scratch scratch;
+TOOL_SCRATCH Scratch scratch;
 
 bool has(const ChannelRecord& c, uint8_t bit) { return (c.flags & bit) != 0; }
 

@@ -52,6 +52,7 @@ void startup_take_over() {
     program.data_last = paragraphs ? data_last : 0;
     program.dos_version = version;
 
+    startup::note_handlers();
     startup::take_startup_divide();
 
     environment_read();

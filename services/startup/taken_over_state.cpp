@@ -9,22 +9,35 @@
 
 namespace {
 
-// The vectors kept to give back, by their places in TakenOverState::kept.
-namespace kept {
+// The far pointers kept to give back and those a list of moves passes along, by their places in
+// slots[].
+namespace slot {
 constexpr uint8_t divide_found = 0;    // 00h before the start-up divide handler (or after a child)
-constexpr uint8_t divide_saved = 1;    // 00h under the divide trap: the start-up divide handler
-constexpr uint8_t overflow_saved = 2;  // 04h before the overflow trap
-constexpr uint8_t critical_saved = 3;  // 24h before the critical-error handler
-constexpr uint8_t spare_ef_own = 4;    // EFh and F0h as they were before the tool started
-constexpr uint8_t spare_f0_own = 5;
-constexpr uint8_t before_child_keyboard = 6;  // 09h, 08h and 1Ch as the tool had them, put back
-constexpr uint8_t before_child_timer = 7;     // after a child
-constexpr uint8_t before_child_timer_tick = 8;
-constexpr uint8_t count = 9;
-}  // namespace kept
+constexpr uint8_t overflow_saved = 1;  // 04h before the overflow trap
+constexpr uint8_t critical_saved = 2;  // 24h before the critical-error handler
+constexpr uint8_t spare_ef_own = 3;    // EFh and F0h as they were before the tool started
+constexpr uint8_t spare_f0_own = 4;
+constexpr uint8_t before_child_keyboard = 5;  // 09h, 08h and 1Ch as the tool had them, put back
+constexpr uint8_t before_child_timer = 6;     // after a child
+constexpr uint8_t before_child_timer_tick = 7;
+// Within one list only: a vector on its way into another, and the timer-tick store's value.
+constexpr uint8_t copy_first = 8;
+constexpr uint8_t copy_second = 9;
+constexpr uint8_t timer_tick = 10;
+// The tool's handlers, noted at start-up: a vector is set to one as to any kept value.
+constexpr uint8_t handlers = 11;
+constexpr uint8_t startup_divide = handlers + static_cast<uint8_t>(machine::Handler::startup_divide);
+constexpr uint8_t divide_trap = handlers + static_cast<uint8_t>(machine::Handler::divide_trap);
+constexpr uint8_t overflow_trap = handlers + static_cast<uint8_t>(machine::Handler::overflow_trap);
+constexpr uint8_t critical_error = handlers + static_cast<uint8_t>(machine::Handler::critical_error);
+constexpr uint8_t count = critical_error + 1;
+}  // namespace slot
+
+// Every slot is written before it is read: each give-back reads only slots its take-over (or
+// the list itself) wrote, and runs only once that take-over has run (the flags below).
+AFTER_CHILD_SCRATCH machine::FarPtr slots[slot::count];
 
 struct TakenOverState {
-    machine::FarPtr kept[kept::count];
     uint8_t break_state;        // DOS Ctrl-Break checking to give back
     bool startup_divide_taken;  // the start-up divide handler is in 00h
     bool traps_taken;           // the divide, overflow and critical-error traps
@@ -49,58 +62,43 @@ void keep_timer_tick(machine::FarPtr tick) {
     machine::poke16(kTimerTickStoreHigh, tick.segment);
 }
 
-machine::FarPtr kept_timer_tick() { return {machine::peek16(kTimerTickStore), machine::peek16(kTimerTickStoreHigh)}; }
-
-// The vector moves are rows of data, each one step, done in the order written (interrupts are
-// disabled around each list): a list of calls would cost every move its own code.
-enum class Move : uint8_t {
-    // From the vector `number`:
-    keep,       // kept[from] = the vector
-    keep_tick,  // the timer-tick store = the vector
-    // Into the vector `number`:
-    copy,       // the vector = vector `from`
-    give_back,  // the vector = kept[from]
-    handler,    // the vector = the tool's handler number `from`
-    from_tick,  // the vector = the timer-tick store
-};
-
-struct VectorMove {
-    Move move;
-    uint8_t number;
-    uint8_t from;
-};
-
-// Out of line, for every list alike. One place reads a vector and one sets it, so that the DOS
-// calls can stand in the loop itself.
-AFTER_CHILD __attribute__((noinline)) void move_vector_rows(const VectorMove* moves, uint8_t count) {
-    for (; count != 0; --count, ++moves) {
-        // The row's fields are read where they are used: read again from the row, they cost
-        // less than kept in registers across the DOS calls.
-        const Move move = moves->move;
-        machine::FarPtr value;
-        if (move <= Move::copy)
-            value = machine::dos_get_vector(move == Move::copy ? moves->from : moves->number);
-        else if (move == Move::give_back)
-            value = taken_over.kept[moves->from];
-        else if (move == Move::handler)
-            value = machine::handler_address(static_cast<machine::Handler>(moves->from));
-        else
-            value = kept_timer_tick();
-        if (move == Move::keep)
-            taken_over.kept[moves->from] = value;
-        else if (move == Move::keep_tick)
-            keep_timer_tick(value);
-        else
-            machine::dos_set_vector(moves->number, value);
-    }
+AFTER_CHILD machine::FarPtr kept_timer_tick() {
+    return {machine::peek16(kTimerTickStore), machine::peek16(kTimerTickStoreHigh)};
 }
 
-template <uint8_t N>
-void move_vectors(const VectorMove (&moves)[N]) {
-    move_vector_rows(moves, N);
+// A vector and a slot of slots[].
+using VectorMove = machine::VectorSlot;
+
+// A list of moves, done with interrupts disabled: first every vector of `read` goes into its
+// slot, then every vector of `set` gets its slot's value, each in the order written. Every list
+// reads a vector before it sets it, so the reads can all come first: a vector copied to another
+// goes through a slot of its own. Data, not calls, so that no move costs code of its own.
+template <uint8_t Reads, uint8_t Sets>
+struct VectorMoves {
+    VectorMove read[Reads];
+    VectorMove set[Sets];
+};
+
+template <uint8_t Sets>
+struct VectorMoves<0, Sets> {
+    VectorMove set[Sets];
+};
+
+// Out of line, for every list alike; the sets follow the reads in memory. `counts`: the reads in
+// the low byte, the sets in the high one.
+AFTER_CHILD __attribute__((noinline)) void move_vector_rows(const VectorMove* moves, uint16_t counts) {
+    machine::dos_move_vectors(moves, static_cast<uint8_t>(counts), static_cast<uint8_t>(counts >> 8), slots);
 }
 
-constexpr uint8_t handler_number(machine::Handler which) { return static_cast<uint8_t>(which); }
+template <uint8_t Reads, uint8_t Sets>
+void move_vectors(const VectorMoves<Reads, Sets>& moves) {
+    static_assert(sizeof moves == (Reads + Sets) * sizeof(VectorMove), "the sets follow the reads");
+    constexpr uint16_t counts = Reads | Sets << 8;
+    if constexpr (Reads == 0)
+        move_vector_rows(moves.set, counts);
+    else
+        move_vector_rows(moves.read, counts);
+}
 
 }  // namespace
 
@@ -109,14 +107,17 @@ constexpr uint8_t handler_number(machine::Handler which) { return static_cast<ui
 namespace {
 
 // Also after a child, where 00h has the child's value.
-AFTER_CHILD_DATA constexpr VectorMove kTakeStartupDivide[] = {
-    {Move::keep, vector::divide, kept::divide_found},
-    {Move::handler, vector::divide, handler_number(machine::Handler::startup_divide)},
-};
+AFTER_CHILD_DATA constexpr VectorMoves<1, 1> kTakeStartupDivide = {{{vector::divide, slot::divide_found}},
+                                                                   {{vector::divide, slot::startup_divide}}};
 
 }  // namespace
 
 namespace startup {
+
+void note_handlers() {
+    for (uint8_t k = 0; k < slot::count - slot::handlers; ++k)
+        slots[slot::handlers + k] = machine::handler_address(static_cast<machine::Handler>(k));
+}
 
 AFTER_CHILD void take_startup_divide() {
     machine::interrupts_disable();
@@ -128,7 +129,7 @@ AFTER_CHILD void take_startup_divide() {
 // The floating-point support has nothing to shut down; the divide vector gets back the value
 // found before the start-up divide handler.
 AFTER_CHILD void give_back_startup_divide() {
-    AFTER_CHILD_DATA static constexpr VectorMove kGiveBack[] = {{Move::give_back, vector::divide, kept::divide_found}};
+    AFTER_CHILD_DATA static constexpr VectorMoves<0, 1> kGiveBack = {{{vector::divide, slot::divide_found}}};
     if (!taken_over.startup_divide_taken) return;
     machine::interrupts_disable();
     move_vectors(kGiveBack);
@@ -137,14 +138,14 @@ AFTER_CHILD void give_back_startup_divide() {
 
 // --- the traps: 00h, 04h, 24h ------------------------------------------------------------------
 
+// 00h is not kept: under the divide trap it holds the start-up divide handler, and what 00h gets
+// back is the value found before that handler (give_back_traps_and_startup_divide).
 AFTER_CHILD void take_traps() {
-    AFTER_CHILD_DATA static constexpr VectorMove kTake[] = {
-        {Move::keep, vector::divide, kept::divide_saved},
-        {Move::keep, vector::overflow, kept::overflow_saved},
-        {Move::keep, vector::critical_error, kept::critical_saved},
-        {Move::handler, vector::divide, handler_number(machine::Handler::divide_trap)},
-        {Move::handler, vector::overflow, handler_number(machine::Handler::overflow_trap)},
-        {Move::handler, vector::critical_error, handler_number(machine::Handler::critical_error)},
+    AFTER_CHILD_DATA static constexpr VectorMoves<2, 3> kTake = {
+        {{vector::overflow, slot::overflow_saved}, {vector::critical_error, slot::critical_saved}},
+        {{vector::divide, slot::divide_trap},
+         {vector::overflow, slot::overflow_trap},
+         {vector::critical_error, slot::critical_error}},
     };
     machine::interrupts_disable();
     move_vectors(kTake);
@@ -152,12 +153,15 @@ AFTER_CHILD void take_traps() {
     machine::interrupts_enable();
 }
 
-AFTER_CHILD void give_back_traps() {
-    AFTER_CHILD_DATA static constexpr VectorMove kGiveBack[] = {
-        {Move::give_back, vector::divide, kept::divide_saved},
-        {Move::give_back, vector::overflow, kept::overflow_saved},
-        {Move::give_back, vector::critical_error, kept::critical_saved},
-    };
+// With the start-up divide handler under them, which is given back too: 00h would get the
+// handler and at once after it the value found before it, so it gets that value alone. (The
+// traps are taken only while the start-up divide handler is in 00h.)
+AFTER_CHILD void give_back_traps_and_startup_divide() {
+    AFTER_CHILD_DATA static constexpr VectorMoves<0, 3> kGiveBack = {{
+        {vector::overflow, slot::overflow_saved},
+        {vector::critical_error, slot::critical_saved},
+        {vector::divide, slot::divide_found},
+    }};
     machine::interrupts_disable();
     move_vectors(kGiveBack);
     machine::interrupts_enable();
@@ -174,14 +178,16 @@ void take_spare_vectors(uint8_t model_byte) {
         if ((mask & kCascadeIrqBit) != 0)
             machine::port_out(machine::port::pic_mask, static_cast<uint8_t>(mask & ~kCascadeIrqBit));
     }
-    static constexpr VectorMove kTake[] = {
-        {Move::keep, vector::spare_keyboard, kept::spare_ef_own},
-        {Move::keep, vector::spare_timer, kept::spare_f0_own},
-        {Move::copy, vector::spare_keyboard, vector::keyboard},
-        {Move::copy, vector::spare_timer, vector::timer},
-        {Move::keep_tick, vector::timer_tick, 0},
+    static constexpr VectorMoves<5, 2> kTake = {
+        {{vector::spare_keyboard, slot::spare_ef_own},
+         {vector::spare_timer, slot::spare_f0_own},
+         {vector::keyboard, slot::copy_first},
+         {vector::timer, slot::copy_second},
+         {vector::timer_tick, slot::timer_tick}},
+        {{vector::spare_keyboard, slot::copy_first}, {vector::spare_timer, slot::copy_second}},
     };
     move_vectors(kTake);
+    keep_timer_tick(slots[slot::timer_tick]);
     taken_over.spares_taken = true;
     machine::interrupts_enable();
 }
@@ -192,12 +198,14 @@ AFTER_CHILD void give_back_spare_vectors() {
     machine::interrupts_disable();
     const uint8_t masked = static_cast<uint8_t>(machine::port_in(machine::port::pic_mask) | kTimerIrqBit);
     machine::port_out(machine::port::pic_mask, masked);
-    AFTER_CHILD_DATA static constexpr VectorMove kGiveBack[] = {
-        {Move::from_tick, vector::timer_tick, 0},
-        {Move::copy, vector::keyboard, vector::spare_keyboard},
-        {Move::give_back, vector::spare_keyboard, kept::spare_ef_own},
-        {Move::give_back, vector::spare_timer, kept::spare_f0_own},
+    AFTER_CHILD_DATA static constexpr VectorMoves<1, 4> kGiveBack = {
+        {{vector::spare_keyboard, slot::copy_first}},
+        {{vector::timer_tick, slot::timer_tick},
+         {vector::keyboard, slot::copy_first},
+         {vector::spare_keyboard, slot::spare_ef_own},
+         {vector::spare_timer, slot::spare_f0_own}},
     };
+    slots[slot::timer_tick] = kept_timer_tick();
     move_vectors(kGiveBack);
     machine::port_out(machine::port::pic_mask, static_cast<uint8_t>(masked & ~kTimerIrqBit));
     machine::interrupts_enable();
@@ -205,21 +213,27 @@ AFTER_CHILD void give_back_spare_vectors() {
 
 // --- Ctrl-Break checking ------------------------------------------------------------------------
 
+// Checking found off is left as it is, and so given back: while the tool runs it stays off, so
+// neither switch would change anything.
 AFTER_CHILD void take_break() {
     taken_over.break_state = machine::dos_get_break();
-    machine::dos_set_break(0);
+    if (taken_over.break_state != 0) machine::dos_set_break(0);
     taken_over.break_taken = true;
 }
 
-void give_back_break() { machine::dos_set_break(taken_over.break_state); }
+AFTER_CHILD void give_back_break() {
+    if (taken_over.break_state != 0) machine::dos_set_break(taken_over.break_state);
+}
 
 // --- the ends -----------------------------------------------------------------------------------
 
 AFTER_CHILD void give_back_at_end() {
     if (taken_over.spares_taken) give_back_spare_vectors();
     if (taken_over.break_taken) give_back_break();
-    if (taken_over.traps_taken) give_back_traps();
-    give_back_startup_divide();
+    if (taken_over.traps_taken)
+        give_back_traps_and_startup_divide();
+    else
+        give_back_startup_divide();
 }
 
 // A start-up error comes either during start-up, when the tool has taken over at most part of
@@ -229,8 +243,8 @@ AFTER_CHILD void give_back_at_end() {
 // terminate. EFh and F0h hold copies of the keyboard and timer vectors and 0000:0512h a copy
 // of the timer tick's, none of them an address in the tool, so they are left as they are.
 AFTER_CHILD void give_back_after_startup_error() {
-    AFTER_CHILD_DATA static constexpr VectorMove kGiveBackOverflow[] = {
-        {Move::give_back, vector::overflow, kept::overflow_saved}};
+    AFTER_CHILD_DATA static constexpr VectorMoves<0, 1> kGiveBackOverflow = {
+        {{vector::overflow, slot::overflow_saved}}};
     if (taken_over.traps_taken) {
         machine::interrupts_disable();
         move_vectors(kGiveBackOverflow);
@@ -243,32 +257,39 @@ AFTER_CHILD void give_back_after_startup_error() {
 
 // --- around a child ----------------------------------------------------------------------------
 
+// The traps' vectors in the same list; 00h, as at the end, gets the value found before the
+// start-up divide handler alone.
 void give_back_before_child() {
     startup::give_back_break();
-    startup::give_back_traps();
-    static constexpr VectorMove kGiveBack[] = {
-        {Move::keep, vector::keyboard, kept::before_child_keyboard},
-        {Move::keep, vector::timer, kept::before_child_timer},
-        {Move::keep, vector::timer_tick, kept::before_child_timer_tick},
-        {Move::copy, vector::keyboard, vector::spare_keyboard},
-        {Move::copy, vector::timer, vector::spare_timer},
-        {Move::from_tick, vector::timer_tick, 0},
-        {Move::give_back, vector::spare_keyboard, kept::spare_ef_own},
-        {Move::give_back, vector::spare_timer, kept::spare_f0_own},
-        {Move::give_back, vector::divide, kept::divide_found},
+    static constexpr VectorMoves<5, 8> kGiveBack = {
+        {{vector::keyboard, slot::before_child_keyboard},
+         {vector::timer, slot::before_child_timer},
+         {vector::timer_tick, slot::before_child_timer_tick},
+         {vector::spare_keyboard, slot::copy_first},
+         {vector::spare_timer, slot::copy_second}},
+        {{vector::overflow, slot::overflow_saved},
+         {vector::critical_error, slot::critical_saved},
+         {vector::keyboard, slot::copy_first},
+         {vector::timer, slot::copy_second},
+         {vector::timer_tick, slot::timer_tick},
+         {vector::spare_keyboard, slot::spare_ef_own},
+         {vector::spare_timer, slot::spare_f0_own},
+         {vector::divide, slot::divide_found}},
     };
     machine::interrupts_disable();
+    slots[slot::timer_tick] = kept_timer_tick();
     move_vectors(kGiveBack);
     machine::interrupts_enable();
 }
 
 AFTER_CHILD void take_back_vectors_after_child() {
-    AFTER_CHILD_DATA static constexpr VectorMove kTakeBack[] = {
-        {Move::copy, vector::spare_keyboard, vector::keyboard},
-        {Move::copy, vector::spare_timer, vector::timer},
-        {Move::give_back, vector::timer, kept::before_child_timer},
-        {Move::give_back, vector::timer_tick, kept::before_child_timer_tick},
-        {Move::give_back, vector::keyboard, kept::before_child_keyboard},
+    AFTER_CHILD_DATA static constexpr VectorMoves<2, 5> kTakeBack = {
+        {{vector::keyboard, slot::copy_first}, {vector::timer, slot::copy_second}},
+        {{vector::spare_keyboard, slot::copy_first},
+         {vector::spare_timer, slot::copy_second},
+         {vector::timer, slot::before_child_timer},
+         {vector::timer_tick, slot::before_child_timer_tick},
+         {vector::keyboard, slot::before_child_keyboard}},
     };
     startup::take_startup_divide();
     startup::floating_point_setup();

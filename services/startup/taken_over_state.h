@@ -21,14 +21,17 @@ constexpr uint8_t spare_timer = 0xF0;
 // Within start-up and its ends (startup.cpp, termination.cpp).
 namespace startup {
 
+// The far addresses of the tool's handlers, noted once at start-up for the take-overs.
+void note_handlers();
+
 // 00h: the start-up divide handler, in place from start-up on; given back at every end.
 void take_startup_divide();
 void give_back_startup_divide();
 
 // The divide, overflow and critical-error vectors taken by the tool's traps, their earlier
-// values kept to give back.
+// values kept to give back; given back with the start-up divide handler under them.
 void take_traps();
-void give_back_traps();
+void give_back_traps_and_startup_divide();
 
 // EFh and F0h get copies of the keyboard and timer vectors, the timer-tick vector is kept at
 // 0000:0512h; on the machines whose second interrupt controller needs it, IRQ 2 is unmasked.
