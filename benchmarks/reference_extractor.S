@@ -865,10 +865,7 @@ run_interpreter:
         push    %ds
         pop     %es
 
-        mov     $0x4a, %ah                  # the block shrunk to this program
-        mov     $bss_end + 15, %bx
-        shr     $4, %bx
-        int     $0x21
+        shrink_own_block bss_end
         jc      fail
         call    give_back_break
         call    give_back_traps

@@ -25,10 +25,7 @@ _start:
         sub     %di, %cx
         xor     %al, %al
         rep stosb
-        mov     $(bss_end + 15), %bx        # this program's block: the PSP through the stack
-        shr     $4, %bx
-        mov     $0x4a, %ah
-        int     $0x21
+        shrink_own_block bss_end
 
         take_program_command_line
 

@@ -22,10 +22,7 @@
 _start:
         cld
         mov     $stack_top, %sp
-        mov     $(stack_top + 15), %bx      # this program's block: the PSP through the stack
-        shr     $4, %bx
-        mov     $0x4a, %ah
-        int     $0x21
+        shrink_own_block stack_top
         jc      fail
         mov     $0x48, %ah                  # the counts: 64 KB of their own
         mov     $0x1000, %bx
