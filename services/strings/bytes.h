@@ -44,8 +44,11 @@ inline size_t count_text_length(const char* text) {
 
 // "a" to "z" only become upper case: in place in a loop where a call a character costs more than
 // the test, elsewhere out of line where the compiler finds that smaller.
+[[gnu::always_inline]] inline bool is_lower_letter(uint8_t byte) {
+    return static_cast<uint8_t>(byte - 'a') <= 'z' - 'a';
+}
 [[gnu::always_inline]] inline uint8_t upper_byte_in_place(uint8_t byte) {
-    return (byte >= 'a' && byte <= 'z') ? byte - 0x20 : byte;
+    return is_lower_letter(byte) ? byte - 0x20 : byte;
 }
 inline uint8_t upper_byte(uint8_t byte) { return upper_byte_in_place(byte); }
 

@@ -22,7 +22,7 @@ SERVICE_ENTRY void string_set_upper_cased(StringValue& target, const uint8_t* by
     NOTE_STEP();
     set_bytes(target, bytes, length);
     for (uint8_t *at = target.bytes, *end = at + length; at != end; ++at)
-        if (static_cast<uint8_t>(*at - 'a') <= 'z' - 'a') *at = static_cast<uint8_t>(*at - 0x20);
+        if (is_lower_letter(*at)) *at = static_cast<uint8_t>(*at - 0x20);
 }
 
 SERVICE_ENTRY void string_set(StringValue& target, const uint8_t* bytes, uint16_t length) {
