@@ -22,6 +22,16 @@ std::vector<Row> startup_rows() {
     // fails here, and Wine, with no such state, could not fail it at all.
     add({.name = "BREAK OFF survives a normal end", .machines = on_both, .tail = "", .break_on = false},
         {.out = kUsage, .break_after = 0});
+    // Around a launch too: the child's run in between, the state found comes back at the end.
+    for (bool on : {true, false}) {
+        Case run{.name = on ? "BREAK ON survives a launch" : "BREAK OFF survives a launch",
+                 .machines = on_both,
+                 .tail = " B[RUN]",
+                 .env = {"COMSPEC=C:\\CHILD.COM"},
+                 .break_on = on};
+        run.files = {{"B.BAT", crlf_lines({"[RUN]", "I=P", "O=/E9", "s"})}};
+        add(run, {.exit_code = 9, .break_after = uint8_t(on ? 1 : 0)});
+    }
     add({.name = "NO87 with a value prints it first", .tail = "", .env = {"NO87=Coprocessor off"}},
         {.out = "Coprocessor off\r\n" + kUsage});
     add({.name = "NO87 value after blanks", .tail = "", .env = {"NO87=   x  "}}, {.out = "x  \r\n" + kUsage});
