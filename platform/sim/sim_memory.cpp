@@ -36,21 +36,38 @@ constexpr size_t kWindowCount = 8;
 // text, so that a read before the write shows.
 constexpr uint8_t kScratchPattern = 0xA5;
 
-size_t tool_state_size() {
-    if (!__start_tool_state || !__stop_tool_state) return 0;
-    return static_cast<size_t>(__stop_tool_state - __start_tool_state);
-}
+// A section of the tool's static objects, mapped onto the data segment where `offset` says.
+struct MappedSection {
+    uint8_t* start;
+    size_t size;
+    uint16_t offset;
+    uint8_t fill;  // what start-up leaves in it
 
-size_t tool_scratch_size() {
-    if (!__start_tool_scratch || !__stop_tool_scratch) return 0;
-    return static_cast<size_t>(__stop_tool_scratch - __start_tool_scratch);
-}
+    bool holds_offset(uint16_t at) const { return at >= offset && at < offset + size; }
+    bool holds(const uint8_t* p) const { return size != 0 && p >= start && p < start + size; }
+};
+
+size_t section_size(uint8_t* start, uint8_t* stop) { return start && stop ? static_cast<size_t>(stop - start) : 0; }
 
 uint16_t paragraph_after(size_t offset) { return static_cast<uint16_t>((offset + 15) & ~size_t(15)); }
 
-uint16_t tool_scratch_offset() { return paragraph_after(kToolStateOffset + tool_state_size()); }
+// TOOL_STATE at 0100h, cleared at start; TOOL_SCRATCH on the paragraph after it.
+struct MappedSections {
+    MappedSection section[2];
+};
 
-uint16_t windows_offset() { return paragraph_after(tool_scratch_offset() + tool_scratch_size()); }
+MappedSections mapped_sections() {
+    const size_t state = section_size(__start_tool_state, __stop_tool_state);
+    const MappedSection tool_state = {__start_tool_state, state, kToolStateOffset, 0};
+    const MappedSection tool_scratch = {__start_tool_scratch, section_size(__start_tool_scratch, __stop_tool_scratch),
+                                        paragraph_after(kToolStateOffset + state), kScratchPattern};
+    return {{tool_state, tool_scratch}};
+}
+
+uint16_t windows_offset() {
+    const MappedSection& last = mapped_sections().section[1];
+    return paragraph_after(last.offset + last.size);
+}
 
 // The further windows, above the TOOL_STATE section's.
 hosted::HostObjectWindows windows(windows_offset(), kWindowCount);
@@ -59,12 +76,8 @@ uint8_t* data_segment_base() { return &sim::machine().memory[uint32_t(sim::kData
 
 // The host byte for a data segment offset, or null when the offset lies outside the windows.
 uint8_t* window_byte(uint16_t offset) {
-    size_t state = tool_state_size();
-    if (offset >= kToolStateOffset && offset < kToolStateOffset + state)
-        return __start_tool_state + (offset - kToolStateOffset);
-    size_t scratch = tool_scratch_size();
-    if (offset >= tool_scratch_offset() && offset < tool_scratch_offset() + scratch)
-        return __start_tool_scratch + (offset - tool_scratch_offset());
+    for (const MappedSection& s : mapped_sections().section)
+        if (s.holds_offset(offset)) return s.start + (offset - s.offset);
     return windows.byte(offset);
 }
 
@@ -111,12 +124,8 @@ uint16_t near_offset(const void* pointer) {
     const uint8_t* p = static_cast<const uint8_t*>(pointer);
     const uint8_t* base = data_segment_base();
     if (p >= base && p < base + 0x10000) return static_cast<uint16_t>(p - base);
-    size_t state = tool_state_size();
-    if (state && p >= __start_tool_state && p < __start_tool_state + state)
-        return static_cast<uint16_t>(kToolStateOffset + (p - __start_tool_state));
-    size_t scratch = tool_scratch_size();
-    if (scratch && p >= __start_tool_scratch && p < __start_tool_scratch + scratch)
-        return static_cast<uint16_t>(tool_scratch_offset() + (p - __start_tool_scratch));
+    for (const MappedSection& s : mapped_sections().section)
+        if (s.holds(p)) return static_cast<uint16_t>(s.offset + (p - s.start));
     uint16_t offset = 0;
     if (!windows.offset_of(p, offset))
         sim::refuse("near_offset: more host objects than the data segment's windows hold");
@@ -124,8 +133,8 @@ uint16_t near_offset(const void* pointer) {
 }
 
 void clear_uninitialised_data() {
-    if (size_t n = tool_state_size()) memset(__start_tool_state, 0, n);
-    if (size_t n = tool_scratch_size()) memset(__start_tool_scratch, kScratchPattern, n);
+    for (const MappedSection& s : mapped_sections().section)
+        if (s.size != 0) memset(s.start, s.fill, s.size);
 }
 
 uint8_t peek8(FarPtr at) {
