@@ -78,9 +78,10 @@ cat "$build/summary.txt"
 echo "fuzzing: $seconds s per target, $total_crashes crashes"
 [ "$total_crashes" -eq 0 ] && exit 0
 # What was found, and the way from an input to a seed and a row (see the top of this file).
-echo "inputs found (newest first); for each: reproduce, mend, keep as a seed, add a table row:"
+echo "inputs found; for each: reproduce, mend, keep as a seed, add a table row:"
 for target in "${failed_targets[@]}"; do
-    for found in $(ls -t "$build/artifacts/$target-"* 2>/dev/null); do
+    for found in "$build/artifacts/$target-"*; do
+        [ -e "$found" ] || continue
         echo "  $found"
         echo "    reproduce:  $build/$target $found"
         echo "    keep:       cp $found fuzz/corpus/$target/<what_it_holds>"
