@@ -6,7 +6,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "services/files/full_name.h"
-#include "tests/run_in_tool.h"
+#include "tests/harness/run_in_tool.h"
 
 namespace {
 

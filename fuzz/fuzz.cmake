@@ -19,7 +19,7 @@ set(VORDAXIL_FUZZ_FLAGS -O1 -g -fno-exceptions -fno-omit-frame-pointer
 # The core and the sim, instrumented for coverage, once for every target, with the tests' hook
 # that calls services directly under the tool's start-up.
 add_library(vordaxil_fuzz_core STATIC ${VORDAXIL_CORE_SOURCES} ${VORDAXIL_SIM_SOURCES}
-            ${CMAKE_SOURCE_DIR}/tests/run_in_tool.cpp)
+            ${CMAKE_SOURCE_DIR}/tests/harness/run_in_tool.cpp)
 target_include_directories(vordaxil_fuzz_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_definitions(vordaxil_fuzz_core PUBLIC ${VORDAXIL_CORE_DEFINITIONS})
 target_compile_options(vordaxil_fuzz_core PUBLIC ${VORDAXIL_FUZZ_FLAGS}

@@ -3,7 +3,7 @@
 // should be looked for, and the script that reaches C:\VORDAX.OUT tells which section was used.
 #include <gtest/gtest.h>
 
-#include "tests/every_machine.h"
+#include "tests/harness/every_machine.h"
 
 namespace cases {
 namespace {

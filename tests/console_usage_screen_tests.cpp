@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/every_machine.h"
+#include "tests/harness/every_machine.h"
 #include "tests/dosbox/dosbox_machine.h"
-#include "tests/sim_harness.h"
+#include "tests/harness/sim_machine.h"
 
 namespace cases {
 namespace {

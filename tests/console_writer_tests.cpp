@@ -8,7 +8,7 @@
 
 #include "platform/sim/sim.h"
 #include "services/console/console.h"
-#include "tests/run_in_tool.h"
+#include "tests/harness/run_in_tool.h"
 
 namespace {
 

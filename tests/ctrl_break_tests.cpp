@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/sim_harness.h"
+#include "tests/harness/sim_machine.h"
 
 namespace {
 

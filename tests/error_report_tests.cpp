@@ -11,9 +11,9 @@
 #include "services/errors/raise_error.h"
 #include "services/files/text_channels.h"
 #include "services/strings/string_value.h"
-#include "tests/every_machine.h"
+#include "tests/harness/every_machine.h"
 #include "tests/dosbox/dosbox_machine.h"
-#include "tests/sim_harness.h"
+#include "tests/harness/sim_machine.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "services/errors/raise_error.h"
-#include "tests/files_support.h"
+#include "tests/harness/sim_channels.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "services/strings/string_value.h"
-#include "tests/files_support.h"
+#include "tests/harness/sim_channels.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // and the names that fail are in script_bytes_tests.cpp and open_errors_tests.cpp.
 #include <gtest/gtest.h>
 
-#include "tests/every_machine.h"
+#include "tests/harness/every_machine.h"
 
 namespace cases {
 namespace {

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/files_support.h"
+#include "tests/harness/sim_channels.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/files_support.h"
-#include "tests/line_rules.h"
+#include "tests/harness/sim_channels.h"
+#include "tests/harness/line_rules.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // Anything more than the option is a name.
 #include <gtest/gtest.h>
 
-#include "tests/every_machine.h"
-#include "tests/sim_harness.h"
+#include "tests/harness/every_machine.h"
+#include "tests/harness/sim_machine.h"
 
 namespace cases {
 namespace {

@@ -2,8 +2,8 @@
 // memory, vectors and Ctrl-Break given back before it, taken again after it, and the failures.
 #include <gtest/gtest.h>
 
-#include "tests/every_machine.h"
-#include "tests/sim_harness.h"
+#include "tests/harness/every_machine.h"
+#include "tests/harness/sim_machine.h"
 
 namespace {
 

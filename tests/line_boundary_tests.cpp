@@ -6,7 +6,7 @@
 // script file's lines are shown under Wine by tests/win32/windows_rules_tests.cpp.
 #include <gtest/gtest.h>
 
-#include "tests/every_machine.h"
+#include "tests/harness/every_machine.h"
 
 namespace cases {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/every_machine.h"
+#include "tests/harness/every_machine.h"
 #include "tests/dosbox/dosbox_machine.h"
 
 namespace cases {

@@ -2,7 +2,7 @@
 // code the user sees, on every machine that can express the case.
 #include <gtest/gtest.h>
 
-#include "tests/every_machine.h"
+#include "tests/harness/every_machine.h"
 
 namespace cases {
 namespace {

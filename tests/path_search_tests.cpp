@@ -4,8 +4,8 @@
 // name found nowhere does.
 #include <gtest/gtest.h>
 
-#include "tests/every_machine.h"
-#include "tests/sim_harness.h"
+#include "tests/harness/every_machine.h"
+#include "tests/harness/sim_machine.h"
 
 namespace cases {
 namespace {

@@ -3,7 +3,7 @@
 // arguments finds it. (The release tests run the packaged copy itself in DOSBox.)
 #include <gtest/gtest.h>
 
-#include "tests/every_machine.h"
+#include "tests/harness/every_machine.h"
 
 namespace cases {
 namespace {

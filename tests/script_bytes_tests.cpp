@@ -3,8 +3,8 @@
 // CR LF; then the same rules on the tag line and the header lines.
 #include <gtest/gtest.h>
 
-#include "tests/every_machine.h"
-#include "tests/line_rules.h"
+#include "tests/harness/every_machine.h"
+#include "tests/harness/line_rules.h"
 
 namespace cases {
 namespace {

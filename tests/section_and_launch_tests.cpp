@@ -3,7 +3,7 @@
 // interpreter received is recorded, and its exit code is chosen by "/E" in the options.
 #include <gtest/gtest.h>
 
-#include "tests/every_machine.h"
+#include "tests/harness/every_machine.h"
 #include "tests/dosbox/dosbox_machine.h"
 
 namespace cases {

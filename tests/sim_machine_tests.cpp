@@ -5,7 +5,7 @@
 #include <string.h>
 
 #include "platform/machine.h"
-#include "tests/sim_harness.h"
+#include "tests/harness/sim_machine.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The usage screen, the DOS version checks, NO87, and what a run gives back to the machine.
 #include <gtest/gtest.h>
 
-#include "tests/every_machine.h"
+#include "tests/harness/every_machine.h"
 
 namespace cases {
 namespace {

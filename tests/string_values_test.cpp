@@ -5,7 +5,7 @@
 #include <string>
 
 #include "services/strings/string_value.h"
-#include "tests/files_support.h"
+#include "tests/harness/sim_channels.h"
 
 namespace {
 

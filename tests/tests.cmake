@@ -5,9 +5,9 @@
 # DOSBox through vordaxil_dosbox_harness; the Windows program under Wine) and the check of the
 # shared tables on them. Built once, linked into every test program that runs cases.
 set(VORDAXIL_TEST_HARNESS_SOURCES
-    ${CMAKE_SOURCE_DIR}/tests/sim_harness.cpp
-    ${CMAKE_SOURCE_DIR}/tests/run_in_tool.cpp
-    ${CMAKE_SOURCE_DIR}/tests/every_machine.cpp
+    ${CMAKE_SOURCE_DIR}/tests/harness/sim_machine.cpp
+    ${CMAKE_SOURCE_DIR}/tests/harness/run_in_tool.cpp
+    ${CMAKE_SOURCE_DIR}/tests/harness/every_machine.cpp
     ${CMAKE_SOURCE_DIR}/tests/win32/wine_machine.cpp)
 add_library(vordaxil_test_harness STATIC ${VORDAXIL_TEST_HARNESS_SOURCES})
 target_include_directories(vordaxil_test_harness PUBLIC ${CMAKE_SOURCE_DIR})
@@ -19,9 +19,9 @@ target_compile_definitions(vordaxil_test_harness PRIVATE VORDAXIL_WIN32_OUT="${V
 target_link_libraries(vordaxil_test_harness PUBLIC "$<LINK_LIBRARY:WHOLE_ARCHIVE,vordaxil_sim>"
                       vordaxil_dosbox_harness GTest::gtest)
 
-# vordaxil_tests: every other tests/*.cpp.
+# vordaxil_tests: every tests/*.cpp (the harness lies in tests/harness/ and the machines'
+# folders, so that every file here is a test file).
 file(GLOB VORDAXIL_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*.cpp)
-list(REMOVE_ITEM VORDAXIL_TEST_SOURCES ${VORDAXIL_TEST_HARNESS_SOURCES})
 add_executable(vordaxil_tests ${VORDAXIL_TEST_SOURCES})
 target_link_libraries(vordaxil_tests PRIVATE vordaxil_test_harness GTest::gtest_main)
 # The release tests find the packages (release.cmake) and the DOSBox runner here, the sample

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "platform/sim/sim.h"
-#include "tests/case.h"
-#include "tests/sim_harness.h"
+#include "tests/harness/case.h"
+#include "tests/harness/sim_machine.h"
 
 namespace {
 

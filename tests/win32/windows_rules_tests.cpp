@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/every_machine.h"
+#include "tests/harness/every_machine.h"
 #include "tests/dosbox/dosbox_machine.h"
 #include "tests/win32/wine_machine.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/every_machine.h"
+#include "tests/harness/every_machine.h"
 #include "tests/win32/wine_machine.h"
 
 namespace cases {

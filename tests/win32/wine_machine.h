@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/case.h"
+#include "tests/harness/case.h"
 
 namespace cases {
 

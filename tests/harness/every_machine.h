@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/case.h"
+#include "tests/harness/case.h"
 #include "tests/dosbox/case_folder.h"
 
 namespace cases {

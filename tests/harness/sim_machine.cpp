@@ -1,5 +1,5 @@
 // Cases on the simulated machine.
-#include "tests/sim_harness.h"
+#include "tests/harness/sim_machine.h"
 
 #include "platform/sim/sim_internal.h"
 

@@ -1,4 +1,4 @@
-#include "tests/run_in_tool.h"
+#include "tests/harness/run_in_tool.h"
 
 #include "services/startup/startup.h"
 #include "services/startup/termination.h"

@@ -1,5 +1,5 @@
 // One run of the tool, described so that every machine can carry it out: the simulated DOS
-// machine (tests/sim_harness), DOSBox (tests/dosbox) and the Windows program under Wine
+// machine (tests/harness/sim_machine), DOSBox (tests/dosbox) and the Windows program under Wine
 // (tests/win32). The same Case gives the same Outcome on each, apart from what a machine cannot
 // express (Case::machines).
 #pragma once

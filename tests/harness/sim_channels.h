@@ -13,7 +13,7 @@
 #include "platform/sim/sim.h"
 #include "services/files/text_channels.h"
 #include "services/strings/string_value.h"
-#include "tests/run_in_tool.h"
+#include "tests/harness/run_in_tool.h"
 
 namespace files_test {
 

@@ -1,9 +1,9 @@
-#include "tests/every_machine.h"
+#include "tests/harness/every_machine.h"
 
 #include <gtest/gtest.h>
 
 #include "tests/dosbox/dosbox_machine.h"
-#include "tests/sim_harness.h"
+#include "tests/harness/sim_machine.h"
 #include "tests/win32/wine_machine.h"
 
 namespace cases {

@@ -16,8 +16,8 @@
 #include <functional>
 
 #include "platform/sim/sim.h"
-#include "tests/case.h"
-#include "tests/run_in_tool.h"
+#include "tests/harness/case.h"
+#include "tests/harness/run_in_tool.h"
 
 namespace sim {
 
