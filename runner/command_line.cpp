@@ -2,7 +2,6 @@
 
 #include "runner/normalised_line.h"
 #include "runner/run_state.h"
-#include "runner/usage_screen.h"
 #include "services/errors/raise_error.h"
 #include "services/startup/argument_text.h"
 #include "services/startup/system_rules.h"
@@ -46,14 +45,15 @@ void split_argument_text() {
 
 }  // namespace
 
-void read_command_line() {
+CommandLineRequest read_command_line() {
     read_argument_text();
-    if (run_state.argument_text.length == 0) show_usage_screen(false);
+    if (run_state.argument_text.length == 0) return CommandLineRequest::usage_screen;
     split_argument_text();
     // The help option (services/startup/system_rules.h: "/?" on DOS), as programs of the system
     // answer it. Only a tag without a "[" can equal one: that tag is the whole argument text less
     // its outer blanks, and such a run has no batch file name to open, so no run that names a
     // file is taken for the help.
     for (uint8_t k = 0; k < kRules.help_spelling_count; ++k)
-        if (string_equal_text(run_state.section_tag, kRules.help_spellings[k])) show_usage_screen(true);
+        if (string_equal_text(run_state.section_tag, kRules.help_spellings[k])) return CommandLineRequest::help;
+    return CommandLineRequest::run_section;
 }

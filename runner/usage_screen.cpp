@@ -54,7 +54,7 @@ template <uint16_t size>
 
 }  // namespace
 
-void show_usage_screen(bool with_help) {
+void show_usage_screen_and_end(bool with_help) {
     if constexpr (machine::kSystemKind == machine::SystemKind::windows)
         show_lines(kWindowsScreenLines, with_help);
     else
