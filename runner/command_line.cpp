@@ -43,6 +43,8 @@ void split_argument_text() {
     }
 }
 
+bool is_blank_or_tab(uint8_t byte) { return byte == ' ' || byte == '\t'; }
+
 }  // namespace
 
 CommandLineRequest read_command_line() {
@@ -56,4 +58,29 @@ CommandLineRequest read_command_line() {
     for (uint8_t k = 0; k < kRules.help_spelling_count; ++k)
         if (string_equal_text(run_state.section_tag, kRules.help_spellings[k])) return CommandLineRequest::help;
     return CommandLineRequest::run_section;
+}
+
+bool split_script_arguments() {
+    RunState& run = run_state;
+    const StringValue& tag = run.section_tag;
+    // `end`: just past the first "]" that a blank or a tab follows.
+    uint16_t end = 1;
+    while (end < tag.length && !(tag.bytes[end - 1] == ']' && is_blank_or_tab(tag.bytes[end]))) ++end;
+    uint16_t from = end;
+    while (from < tag.length && is_blank_or_tab(tag.bytes[from])) ++from;
+    if (from >= tag.length) return false;
+    const uint16_t count = static_cast<uint16_t>(tag.length - from);
+    if constexpr (kRules.system_argument_text) {
+        // The tag ends where the arguments as given end, less their trailing blanks, and
+        // upper-casing moved no byte: the script's arguments are the given text's last bytes.
+        uint8_t unused[kCommandTailLimit];
+        ArgumentBytes given = read_argument_bytes(unused);
+        uint16_t given_end = given.length;
+        while (given_end != 0 && given.bytes[given_end - 1] == ' ') --given_end;
+        string_set(run.script_arguments, given.bytes + given_end - count, count);
+    } else {
+        string_set(run.script_arguments, tag.bytes + from, count);
+    }
+    string_set(run.section_tag, tag.bytes, end);
+    return true;
 }

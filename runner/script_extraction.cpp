@@ -68,6 +68,11 @@ void form_command_text() {
         string_append(run.command_text, reinterpret_cast<const uint8_t*>(kScriptFileArgument) + skipped,
                       static_cast<uint16_t>(sizeof kScriptFileArgument - 1 - skipped));
     }
+    // The script's arguments come after its file's name, however that name is written.
+    if (run.script_arguments.length != 0) {
+        string_append_text(run.command_text, " ");
+        string_append_value(run.command_text, run.script_arguments);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/machine.h"
 #include "platform/tool_state.h"
+#include "runner/command_line.h"
 #include "runner/normalised_line.h"
 #include "runner/run_state.h"
 #include "services/files/text_channels.h"
@@ -44,13 +45,19 @@ bool take_header_value(StringValue& value) {
 }  // namespace
 
 bool find_section() {
-    channel_open(run_state.batch_file_name, kBatchChannel, kDefaultRecordLength, kOpenForReading);
-    const StringValue& tag = run_state.section_tag;
-    // Only a line that begins with the tag's first byte once normalised can be the tag line.
-    const uint8_t first = tag.length != 0 ? tag.bytes[0] : kEveryLine;
-    do {
-        if (!next_line(first)) return false;
-    } while (!normalised_line_is(lookup.line, tag.bytes, tag.length));
+    // A line that is the whole tag wins. Only where none is, "[NAME] ARGS" is read once more from
+    // the top as the tag "[NAME]" and the script's arguments.
+    for (bool second_look = false;; second_look = true) {
+        channel_open(run_state.batch_file_name, kBatchChannel, kDefaultRecordLength, kOpenForReading);
+        const StringValue& tag = run_state.section_tag;
+        // Only a line that begins with the tag's first byte once normalised can be the tag line.
+        const uint8_t first = tag.length != 0 ? tag.bytes[0] : kEveryLine;
+        bool found;
+        do { found = next_line(first); } while (found && !normalised_line_is(lookup.line, tag.bytes, tag.length));
+        if (found) break;
+        if (second_look || !split_script_arguments()) return false;
+        channels_close_all();
+    }
     bool complete = read_header_line() && take_header_value(run_state.interpreter_command) && read_header_line() &&
                     take_header_value(run_state.options_value);
     string_clear(lookup.line.long_line);
