@@ -1,5 +1,6 @@
 // The batch file's bytes with a section tag: the first input byte gives the tag's length, the
-// tag's bytes follow, the rest is B.BAT. The tool runs `VORDAXIL B[tag]`; a small reference,
+// tag's bytes follow, the rest is B.BAT. The tool runs `VORDAXIL B[tag]` (which may end in the
+// script's arguments, "[NAME] ARGS"); a small reference,
 // written from the line rules and the section format on its own, says what the script file,
 // the command text and the exit code must be.
 #include <optional>
@@ -49,10 +50,27 @@ struct Job {
     std::string command_text;  // handed to the interpreter
 };
 
-Job reference_job(const std::vector<std::string>& lines, const std::string& tag) {
-    Job job;
+size_t tag_line(const std::vector<std::string>& lines, const std::string& tag) {
     size_t k = 0;
     while (k < lines.size() && normalised(lines[k]) != tag) ++k;
+    return k;
+}
+
+Job reference_job(const std::vector<std::string>& lines, const std::string& tag) {
+    Job job;
+    std::string arguments;
+    size_t k = tag_line(lines, tag);
+    // No line is the whole tag: a tag "[NAME] ARGS" (the first "]" that a blank or a tab
+    // follows, text after those) is looked for once more as "[NAME]", ARGS for the script.
+    for (size_t close = tag.find(']'); k == lines.size() && close != std::string::npos;
+         close = tag.find(']', close + 1)) {
+        if (close + 1 >= tag.size() || (tag[close + 1] != ' ' && tag[close + 1] != '\t')) continue;
+        size_t from = tag.find_first_not_of(" \t", close + 1);
+        if (from == std::string::npos) break;
+        arguments = tag.substr(from);
+        k = tag_line(lines, tag.substr(0, close + 1));
+        break;
+    }
     if (k++ == lines.size()) return {true};
     std::string values[2];
     for (std::string& value : values) {
@@ -65,6 +83,7 @@ Job reference_job(const std::vector<std::string>& lines, const std::string& tag)
     for (; k < lines.size() && normalised(lines[k]) != "[ENDSCRIPT]"; ++k) job.script += lines[k] + "\r\n";
     if (values[1] == "NONE") values[1].clear();
     job.command_text = values[0] + " " + values[1] + " C:\\VORDAX.OUT";
+    if (!arguments.empty()) job.command_text += " " + arguments;
     return job;
 }
 

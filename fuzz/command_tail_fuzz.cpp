@@ -13,7 +13,7 @@ constexpr uint16_t kTailAreaSize = 127;
 
 struct Seen {
     int exit_code;
-    std::string out, argument, name, tag;
+    std::string out, argument, name, tag, arguments;
 };
 
 // The bytes around the tail area (the count byte before it, what follows it) are set to
@@ -28,8 +28,12 @@ Seen run(const uint8_t* data, size_t size, uint8_t around) {
     run_state = RunState{};
     sim::RunResult result = sim::run_tool();
     fuzz::check_ended_or_reads_the_keyboard(result);
-    return {result.exit_code, m.stdout_bytes, fuzz::text_of(run_state.argument_text),
-            fuzz::text_of(run_state.batch_file_name), fuzz::text_of(run_state.section_tag)};
+    return {result.exit_code,
+            m.stdout_bytes,
+            fuzz::text_of(run_state.argument_text),
+            fuzz::text_of(run_state.batch_file_name),
+            fuzz::text_of(run_state.section_tag),
+            fuzz::text_of(run_state.script_arguments)};
 }
 
 // The argument text as the tail area gives it: leading blanks skipped, up to the first CR or
@@ -50,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > kTailAreaSize) size = kTailAreaSize;
     Seen a = run(data, size, 0x0D);
     Seen b = run(data, size, 'a');
-    FUZZ_CHECK(a.exit_code == b.exit_code && a.out == b.out && a.argument == b.argument,
+    FUZZ_CHECK(a.exit_code == b.exit_code && a.out == b.out && a.argument == b.argument && a.tag == b.tag,
                "a byte outside the tail area changed the run (exit %d and %d)", a.exit_code, b.exit_code);
 
     const std::string& argument = a.argument;
@@ -79,7 +83,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string tag = fuzz::trim(bracket == std::string::npos || bracket == 0 ? argument : argument.substr(bracket));
     while (!name.empty() && name.back() == ' ') name.pop_back();
     if (name.find(".BAT") == std::string::npos) name += ".BAT";
+    // A tag that no line of B.BAT is is read as "[NAME] ARGS" once the file is open: the tag up
+    // to the first "]" that a blank or a tab follows, the script's arguments from the first byte
+    // past those. A name that only may reach B.BAT (".\B.BAT", "C:B.BAT") may do either.
+    const bool a_line = tag == "[RUN]" || tag == "I=X" || tag == "O=NONE" || tag == "S";
+    const bool split_expected = name == "B.BAT" && !a_line;
+    std::string arguments;
+    const size_t close = [&] {
+        for (size_t at = 0; at + 1 < tag.size(); ++at)
+            if (tag[at] == ']' && (tag[at + 1] == ' ' || tag[at + 1] == '\t')) return at;
+        return std::string::npos;
+    }();
+    const size_t from = close == std::string::npos ? close : tag.find_first_not_of(" \t", close + 1);
+    if ((split_expected || a.tag != tag) && from != std::string::npos) {
+        arguments = tag.substr(from);
+        tag.resize(close + 1);
+    }
     FUZZ_CHECK(a.name == name && a.tag == tag, "split into \"%s\" and \"%s\", expected \"%s\" and \"%s\"",
                a.name.c_str(), a.tag.c_str(), name.c_str(), tag.c_str());
+    FUZZ_CHECK(a.arguments == arguments, "script arguments \"%s\", expected \"%s\"", a.arguments.c_str(),
+               arguments.c_str());
     return 0;
 }

@@ -2,7 +2,6 @@
 
 #include "runner/normalised_line.h"
 #include "runner/run_state.h"
-#include "runner/usage_screen.h"
 #include "services/errors/raise_error.h"
 #include "services/startup/argument_text.h"
 #include "services/startup/system_rules.h"
@@ -44,16 +43,44 @@ void split_argument_text() {
     }
 }
 
+bool is_blank_or_tab(uint8_t byte) { return byte == ' ' || byte == '\t'; }
+
 }  // namespace
 
-void read_command_line() {
+CommandLineRequest read_command_line() {
     read_argument_text();
-    if (run_state.argument_text.length == 0) show_usage_screen(false);
+    if (run_state.argument_text.length == 0) return CommandLineRequest::usage_screen;
     split_argument_text();
     // The help option (services/startup/system_rules.h: "/?" on DOS), as programs of the system
     // answer it. Only a tag without a "[" can equal one: that tag is the whole argument text less
     // its outer blanks, and such a run has no batch file name to open, so no run that names a
     // file is taken for the help.
     for (uint8_t k = 0; k < kRules.help_spelling_count; ++k)
-        if (string_equal_text(run_state.section_tag, kRules.help_spellings[k])) show_usage_screen(true);
+        if (string_equal_text(run_state.section_tag, kRules.help_spellings[k])) return CommandLineRequest::help;
+    return CommandLineRequest::run_section;
+}
+
+bool split_script_arguments() {
+    RunState& run = run_state;
+    const StringValue& tag = run.section_tag;
+    // `end`: just past the first "]" that a blank or a tab follows.
+    uint16_t end = 1;
+    while (end < tag.length && !(tag.bytes[end - 1] == ']' && is_blank_or_tab(tag.bytes[end]))) ++end;
+    uint16_t from = end;
+    while (from < tag.length && is_blank_or_tab(tag.bytes[from])) ++from;
+    if (from >= tag.length) return false;
+    const uint16_t count = static_cast<uint16_t>(tag.length - from);
+    if constexpr (kRules.system_argument_text) {
+        // The tag ends where the arguments as given end, less their trailing blanks, and
+        // upper-casing moved no byte: the script's arguments are the given text's last bytes.
+        uint8_t unused[kCommandTailLimit];
+        ArgumentBytes given = read_argument_bytes(unused);
+        uint16_t given_end = given.length;
+        while (given_end != 0 && given.bytes[given_end - 1] == ' ') --given_end;
+        string_set(run.script_arguments, given.bytes + given_end - count, count);
+    } else {
+        string_set(run.script_arguments, tag.bytes + from, count);
+    }
+    string_set(run.section_tag, tag.bytes, end);
+    return true;
 }

@@ -13,6 +13,7 @@ struct RunState {
     StringValue argument_text;
     StringValue batch_file_name;
     StringValue section_tag;
+    StringValue script_arguments;  // from a tag "[NAME] ARGS" that no line is whole
     StringValue interpreter_command;
     StringValue options_value;
     StringValue command_text;

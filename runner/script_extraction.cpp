@@ -7,7 +7,6 @@
 #include "runner/script_file_extension.h"
 #include "services/files/text_channels.h"
 #include "services/files/temporary_file.h"
-#include "services/launch/launch.h"
 #include "services/startup/system_rules.h"
 
 namespace {
@@ -51,7 +50,7 @@ void form_command_text() {
     RunState& run = run_state;
     if (is_no_options(run.options_value)) string_clear(run.options_value);
     string_copy(run.command_text, run.interpreter_command);
-    const uint16_t options_given = run.options_value.length != 0;
+    const bool options_given = run.options_value.length != 0;
     if (kRules.own_script_file || options_given) {
         string_append_text(run.command_text, " ");
         string_append_value(run.command_text, run.options_value);
@@ -64,14 +63,21 @@ void form_command_text() {
         string_append_value(run.command_text, extraction.script_file_name);
         if (quoted) string_append_text(run.command_text, "\"");
     } else {
-        string_append(run.command_text, reinterpret_cast<const uint8_t*>(kScriptFileArgument) + options_given,
-                      static_cast<uint16_t>(sizeof kScriptFileArgument - 1 - options_given));
+        // With options, their blank is in already: the script file's piece begins at its second.
+        const uint16_t skipped = options_given ? 1 : 0;
+        string_append(run.command_text, reinterpret_cast<const uint8_t*>(kScriptFileArgument) + skipped,
+                      static_cast<uint16_t>(sizeof kScriptFileArgument - 1 - skipped));
+    }
+    // The script's arguments come after its file's name, however that name is written.
+    if (run.script_arguments.length != 0) {
+        string_append_text(run.command_text, " ");
+        string_append_value(run.command_text, run.script_arguments);
     }
 }
 
 }  // namespace
 
-[[noreturn]] void extract_and_launch() {
+void extract_script() {
     if constexpr (kRules.own_script_file) {
         temporary_file_create(extraction.script_file_name,
                               script_file_extension(run_state.interpreter_command, run_state.options_value));
@@ -82,5 +88,4 @@ void form_command_text() {
     copy_script_lines();
     channels_close_all();
     form_command_text();
-    launch(run_state.command_text);  // ends the program, the script file of the run's own removed
 }

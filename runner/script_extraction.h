@@ -1,5 +1,6 @@
-// Copying the script lines into the script file, and the launch of the command text.
+// Copying the script lines into the script file, and forming the command text.
 #pragma once
 
-// Ends the program with the interpreter's exit code (see launch()).
-[[noreturn]] void extract_and_launch();
+// Copies the script lines from the batch file (channel 201, after the header lines) into the
+// script file, closes both channels and sets the command text of the run state.
+void extract_script();

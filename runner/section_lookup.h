@@ -2,5 +2,6 @@
 #pragma once
 
 // Opens the batch file as channel 201, finds the tag line and sets the interpreter command and
-// the options value. Where the section or a header line is missing, ends quietly.
-void find_section();
+// the options value: true. False where the section or a header line is missing, the batch file
+// still open (the caller ends quietly).
+bool find_section();

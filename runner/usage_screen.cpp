@@ -27,6 +27,7 @@ alignas(1) constexpr char kDosScreenLines[] =
     "script lines, copied to C:\\VORDAX.OUT\0"
     "[ENDSCRIPT]\0"
     "COMSPEC runs /C PROG /X /Y C:\\VORDAX.OUT. In a batch file: VORDAXIL %0[NAME]\0"
+    "VORDAXIL %0[NAME] args hands args to the script after its file name\0"
     "Exit code: the interpreter's, 1 for no such section, or the error number\0"
     "Full help: VORDAXIL.TXT (DOC\\VORDAXIL), best read with MORE.";
 // The Windows program's own: its names, its script file, its idiom and its package.
@@ -39,6 +40,7 @@ alignas(1) constexpr char kWindowsScreenLines[] =
     "script lines, copied to a new file in %TEMP%, deleted when the run ends\0"
     "[ENDSCRIPT]\0"
     "cmd.exe runs PROG /X /Y scriptfile. In a batch file: VORDAXIL \"%~f0\"[NAME]\0"
+    "VORDAXIL \"%~f0\"[NAME] args hands args to the script after its file name\0"
     "Exit code: the interpreter's, 1 for no such section, or the error number\0"
     "Full help: VORDAXIL.TXT, beside VORDAXIL.EXE in its zip.";
 // clang-format on
@@ -54,7 +56,7 @@ template <uint16_t size>
 
 }  // namespace
 
-void show_usage_screen(bool with_help) {
+void show_usage_screen_and_end(bool with_help) {
     if constexpr (machine::kSystemKind == machine::SystemKind::windows)
         show_lines(kWindowsScreenLines, with_help);
     else

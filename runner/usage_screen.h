@@ -11,4 +11,4 @@ constexpr char kHomePage[] = VORDAXIL_HOME_PAGE;
 
 // Prints the usage screen, with the help below it when asked, and ends the program with exit
 // code 0; never returns.
-[[noreturn]] void show_usage_screen(bool with_help);
+[[noreturn]] void show_usage_screen_and_end(bool with_help);

@@ -40,7 +40,6 @@ struct LaunchAreas {
 };
 
 AFTER_CHILD_STATE LaunchAreas areas;
-TOOL_STATE const StringValue* launched_text;
 // Where a command text may pass the 127 bytes of a DOS command tail, the tail is a string value
 // laid out as one: a count byte (127 at most: the tail runs to its carriage return), "/C " and
 // the text (cmd.exe: "/S /C", the text in quotes), the carriage return.
@@ -108,9 +107,10 @@ void give_back_memory() {
 // Three parses over the tail: the first names the interpreter's own first word in FCB1, the
 // second overwrites it with what follows, the third fills FCB2. The FCBs' other bytes stay zero
 // as the start cleared them: the parses write only the drive, name and extension, and a run
-// launches once.
-void fill_fcbs(const StringValue& text) {
-    const uint8_t* at = text.length ? command_tail() + 4 : command_tail();
+// launches once. The tail is all they read: its count is 0 only for an empty command text, and a
+// tail with text has its switch in its first three bytes.
+void fill_fcbs() {
+    const uint8_t* at = command_tail()[0] != 0 ? command_tail() + 4 : command_tail();
     machine::ParseResult first = machine::dos_parse_filename(at, areas.fcb1, kParseSkipSeparators);
     machine::ParseResult second = machine::dos_parse_filename(first.next, areas.fcb1, first.status);
     machine::dos_parse_filename(second.next, areas.fcb2, second.status);
@@ -136,20 +136,21 @@ void fill_fcbs(const StringValue& text) {
         end_program(static_cast<uint8_t>(machine::dos_child_result() & 0xFF));
 }
 
-// On the kept stack already, as the block is about to end at the cut.
+// On the kept stack already, as the block is about to end at the cut. Nothing crosses the move
+// but the launch areas and the long tail, which hold all that the child is started with.
 [[noreturn]] void give_back_and_run_child() {
     give_back_memory();
     give_back_before_child();
     console_before_child();
 
-    fill_fcbs(*launched_text);
+    fill_fcbs();
     areas.block = {0, near_far(command_tail()), near_far(areas.fcb1), near_far(areas.fcb2)};
     run_child_and_end();
 }
 
 }  // namespace
 
-SERVICE_ENTRY void launch(const StringValue& command_text) {
+SERVICE_ENTRY void launch_and_end(const StringValue& command_text) {
     NOTE_STEP();
     if (command_text.length > kRules.command_text_limit) raise_error(error::illegal_function_call);
     if constexpr (kRules.command_text_limit > kMaxCommandText)
@@ -158,6 +159,5 @@ SERVICE_ENTRY void launch(const StringValue& command_text) {
         build_command_tail(command_text);
     areas.program_path = interpreter_path();
     if constexpr (kRules.comspec_checked) check_interpreter(areas.program_path);
-    launched_text = &command_text;
     machine::continue_on_kept_stack(give_back_and_run_child);
 }

@@ -11,4 +11,4 @@
 // error 5 for a command text over the system's limit (124 characters on DOS) or the
 // interpreter's (cmd.exe's 8,191 on Windows) or a refused start, error 7 for too little memory.
 // The exit code is a byte on DOS, all 32 bits on Windows.
-[[noreturn]] void launch(const StringValue& command_text);
+[[noreturn]] void launch_and_end(const StringValue& command_text);

@@ -160,6 +160,7 @@ const std::vector<std::string>& help_screen_lines(bool windows) {
         "script lines, copied to C:\\VORDAX.OUT",
         "[ENDSCRIPT]",
         "COMSPEC runs /C PROG /X /Y C:\\VORDAX.OUT. In a batch file: VORDAXIL %0[NAME]",
+        "VORDAXIL %0[NAME] args hands args to the script after its file name",
         "Exit code: the interpreter's, 1 for no such section, or the error number",
         "Full help: VORDAXIL.TXT (DOC\\VORDAXIL), best read with MORE.",
     });
@@ -171,6 +172,7 @@ const std::vector<std::string>& help_screen_lines(bool windows) {
         "script lines, copied to a new file in %TEMP%, deleted when the run ends",
         "[ENDSCRIPT]",
         "cmd.exe runs PROG /X /Y scriptfile. In a batch file: VORDAXIL \"%~f0\"[NAME]",
+        "VORDAXIL \"%~f0\"[NAME] args hands args to the script after its file name",
         "Exit code: the interpreter's, 1 for no such section, or the error number",
         "Full help: VORDAXIL.TXT, beside VORDAXIL.EXE in its zip.",
     });
