@@ -8,7 +8,7 @@
 #include <regex>
 
 #include "tests/dosbox/dosbox_machine.h"
-#include "tests/every_machine.h"
+#include "tests/harness/every_machine.h"
 #include "tests/win32/wine_machine.h"
 
 namespace cases {
