@@ -164,6 +164,9 @@ struct ChildContext {
     uint16_t cursor_shape = 0;
     std::array<machine::FarPtr, 256> vectors{};
     uint8_t break_state = 0;
+    // Set by a child that ends staying resident (31h, or 27h): the paragraphs of its program
+    // block that DOS keeps, as it keeps the environment's copy; they stay allocated after it.
+    uint16_t resident_paragraphs = 0;
 };
 using ChildProgram = std::function<uint8_t(ChildContext&)>;
 
@@ -262,8 +265,9 @@ struct Machine {
     // Launch.
     std::map<std::string, ChildProgram> programs;  // by full path, "C:\\CHILD.COM"
     uint16_t child_paragraphs = 0x0400;            // what a child needs to load
-    std::vector<ChildRun> children;                // every child that ran
-    uint16_t child_result = 0;                     // 4Dh
+    std::vector<ChildRun> children;                // every child that ran, a program run by
+                                                   // COMMAND.COM before COMMAND.COM itself
+    uint16_t child_result = 0;                     // 4Dh: AH 3 after a child that stayed resident
 
     // Calls.
     std::vector<CallRecord> log;

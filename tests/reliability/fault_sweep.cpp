@@ -88,7 +88,6 @@ const std::map<uint8_t, const char*> kErrorTexts = {
     X(comspec_close, "COMSPEC close")                  /* 3Eh of it */                                                 \
     X(launch_shrink, "launch shrink")                  /* 4Ah before the child */                                      \
     X(exec, "exec")                                    /* 4B00h */                                                     \
-    X(launch_grow, "launch grow")                      /* 4Ah after the child */                                       \
     X(other, "other")
 // clang-format on
 
@@ -130,7 +129,7 @@ Site site_of(const sim::CallRecord& r, const SiteBook& book) {
     case Call::resize_block:
         if (r.args[1] == 0xFFFF) return Site::startup_grow_all;
         if (facts.in_run_without_launch) return facts.shrinks_block ? Site::startup_shrink : Site::startup_grow_largest;
-        return facts.shrinks_block ? Site::launch_shrink : Site::launch_grow;
+        return Site::launch_shrink;
     case Call::device_info: return r.args[0] <= 1 ? Site::console_test : Site::channel_info;
     case Call::current_directory: return Site::batch_directory;
     case Call::open:
@@ -325,9 +324,6 @@ std::optional<Expected> site_outcome(Site site, const Way& w, bool persistent, c
     case Site::comspec_close: return std::nullopt;
     case Site::launch_shrink: return brief(e == 7 ? kArenaError : kFarHeapCorrupt);
     case Site::exec: return report(e == 8 ? 7 : 5);
-    case Site::launch_grow:
-        if (e == 8) return persistent ? std::optional<Expected>(report(7)) : std::nullopt;
-        return brief(e == 7 ? kArenaError : kFarHeapCorrupt);
     case Site::other: return std::nullopt;
     }
     return std::nullopt;
