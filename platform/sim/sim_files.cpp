@@ -376,7 +376,10 @@ void reset_files() {
 uint16_t program_path(const std::string& name, std::string& full) {
     Resolved r;
     if (uint16_t error = resolve_name(name, r)) return error;
-    if (r.device || r.wildcard) return machine::dos_error::file_not_found;
+    // DOS reads a device named as a program as its image and runs what it read: the machine
+    // hangs (DOSBox does).
+    if (r.device) sim::refuse("DOS was asked to run a character device as a program");
+    if (r.wildcard) return machine::dos_error::file_not_found;
     full = std::string(1, static_cast<char>('A' + r.drive)) + ":\\" + r.path;
     return 0;
 }
