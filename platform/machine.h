@@ -172,6 +172,10 @@ DosResult dos_delete(const char* name);
 uint16_t dos_extended_error();
 // 0Dh: disk reset.
 void dos_disk_reset();
+// While `on`, a critical error of a call that DOS lets the program fail (AH bit 3 of interrupt
+// 24h, DOS 3.1 and later) is answered Fail there: the call returns DOS error 83 and the tool's
+// handler is not entered. Off at start. (Windows raises no critical errors.)
+void dos_fail_critical_errors(bool on);
 
 // 19h: AL the current drive, 0 for A.
 uint8_t dos_current_drive();

@@ -123,6 +123,9 @@ struct Drive {
     std::map<std::string, FileNode> nodes;
     std::string current_dir;           // "" for the root, else "DIR\\SUB"
     uint32_t free_bytes = 0xFFFFFFFF;  // room left for data written to files
+    // A drive that cannot be read (an empty floppy drive): every open on it meets
+    // this critical error on a disk (02h not ready; some DOS give 0Ch, general failure).
+    std::optional<uint8_t> critical_error;
 };
 
 // What an open handle refers to (one entry of DOS's system file table).
@@ -218,7 +221,8 @@ struct Machine {
     uint8_t break_state = 0;
     bool interrupts_enabled = true;
     std::vector<VectorChange> vector_changes;
-    uint16_t last_error = 0;  // extended error (59h)
+    uint16_t last_error = 0;            // extended error (59h)
+    bool critical_errors_fail = false;  // dos_fail_critical_errors: answer Fail where DOS lets
     uint32_t disk_resets = 0;
     uint16_t environment_segment = kEnvironmentSegment;  // 0: the tool has no environment
     DosboxQuirks dosbox;

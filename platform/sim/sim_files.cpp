@@ -570,8 +570,9 @@ DosResult dos_open(const char* name, uint8_t access) {
     Resolved r;
     if (uint16_t error = resolve_name(text, r)) return fail(error);
     if (r.device) return new_handle(device_open(*r.device, mode));
-    if (r.wildcard) return fail(machine::dos_error::file_not_found);
     sim::Drive& drive = m().drives[r.drive];
+    if (drive.critical_error) return sim::detail::critical_error_met(*drive.critical_error, false);
+    if (r.wildcard) return fail(machine::dos_error::file_not_found);
     auto it = drive.nodes.find(r.path);
     // A program's file is there to be read (its bytes are not modelled: it reads as empty).
     if (it == drive.nodes.end() && is_program(r))

@@ -67,6 +67,10 @@ Look look_into_folder(StringValue& name, uint16_t length, bool cmd_too) {
     if (total > files::kFullNameLimit) return Look::not_here;  // too long: passed over
     bytes_copy(candidate + length, name.bytes, name.length);
     candidate[total] = 0;
+    // A critical error in a folder of PATH (a drive with no disk in it) passes the folder over,
+    // as a missing drive is: the open and the close are let fail where DOS allows it. In the
+    // current folder, as for a name with its drive or folder, it is the tool's report.
+    if (length != 0) machine::dos_fail_critical_errors(true);
     machine::DosResult r = machine::dos_open(candidate, kAccessRead);
     bool as_cmd = false;
     if constexpr (kRules.cmd_batch_files) {
@@ -77,10 +81,12 @@ Look look_into_folder(StringValue& name, uint16_t length, bool cmd_too) {
     if (!r.failed) {
         // The handle only served the look; its close is not checked.
         machine::dos_close(r.value);
+        machine::dos_fail_critical_errors(false);
         // Found in the current folder as given, the candidate is the name itself.
         if (length != 0 || as_cmd) string_set(name, reinterpret_cast<const uint8_t*>(candidate), total);
         return Look::found;
     }
+    machine::dos_fail_critical_errors(false);
     // Only a name that is not there at all is searched for: a file in the current folder that
     // cannot be opened is the open's to report.
     if (length == 0 && r.value != files::dos_error::file_not_found) {
