@@ -83,6 +83,7 @@ struct CallRecord {
     // from a fixed anchor of this binary. The same call site has the same tag on every run.
     uint32_t site = 0;
     CallTarget target;
+    bool result_ignored = false;  // the tool marked the call's result as passed over
 };
 
 enum class FaultKind : uint8_t {

@@ -80,7 +80,7 @@ Look look_into_folder(StringValue& name, uint16_t length, bool cmd_too) {
     }
     if (!r.failed) {
         // The handle only served the look; its close is not checked.
-        machine::dos_close(r.value);
+        machine::result_ignored(machine::dos_close(r.value));
         machine::dos_fail_critical_errors(false);
         // Found in the current folder as given, the candidate is the name itself.
         if (length != 0 || as_cmd) string_set(name, reinterpret_cast<const uint8_t*>(candidate), total);

@@ -49,6 +49,6 @@ void check_interpreter(machine::FarPtr path) {
     // program; one whose information cannot be read is taken for the file it was opened as.
     machine::DosResult info = machine::dos_device_info(opened.value);
     // Nothing was written through the handle: its close has nothing to lose.
-    machine::dos_close(opened.value);
+    machine::result_ignored(machine::dos_close(opened.value));
     if (!info.failed && (info.value & kCharacterDevice)) raise_error(error::illegal_function_call);
 }
