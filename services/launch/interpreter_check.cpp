@@ -1,7 +1,8 @@
 // DOS's load and execute takes any file for a program: a batch file or a text named as COMSPEC
-// runs as code, and a device named as COMSPEC hangs the machine. And a critical error met by the load itself comes while vector 24h is DOS's
-// again, so DOS prompts, and Abort ends the tool with exit code 0 and no report. Both are caught
-// here first, while the tool's own critical-error handler is in place.
+// runs as code, and a device named as COMSPEC hangs the machine. And a critical error met by the
+// load itself comes while vector 24h is DOS's again, so DOS prompts, and Abort ends the tool with
+// exit code 0 and no report. All are caught here first, while the tool's own critical-error
+// handler is in place.
 #include "services/launch/interpreter_check.h"
 
 #include "services/errors/raise_error.h"
