@@ -173,6 +173,24 @@ uint16_t dos_extended_error();
 // 0Dh: disk reset.
 void dos_disk_reset();
 
+// A call whose failure the tool passes over on purpose, marked where it is made:
+// `machine::result_ignored(machine::dos_close(handle))`. The simulated machine notes it on the
+// call's record, so that its tests read such sites from the code; elsewhere it is the call alone.
+#if defined(VORDAXIL_DOS) || defined(VORDAXIL_WIN32)
+template <class Result>
+inline void result_ignored(const Result&) {}
+#else
+void note_result_ignored();
+template <class Result>
+inline void result_ignored(const Result&) {
+    note_result_ignored();
+}
+#endif
+// While `on`, a critical error of a call that DOS lets the program fail (AH bit 3 of interrupt
+// 24h, DOS 3.1 and later) is answered Fail there: the call returns DOS error 83 and the tool's
+// handler is not entered. Off at start. (Windows raises no critical errors.)
+void dos_fail_critical_errors(bool on);
+
 // 19h: AL the current drive, 0 for A.
 uint8_t dos_current_drive();
 // 47h DL=drive (0 current, 1 A, ...) DS:SI=64-byte buffer: the current directory, ASCIIZ,

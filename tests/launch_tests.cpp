@@ -219,14 +219,13 @@ TEST(Launch, AComspecWithoutExtensionRuns) {
 // Memory failures around the child are start-up errors in the short form.
 TEST(Launch, MemoryFailuresAroundTheChild) {
     struct Failure {
-        uint32_t resize;  // which resize call fails: 4 shrinks before the child, 5 grows after it
+        uint32_t resize;  // which resize call fails: the fourth shrinks before the child
         uint16_t dos_error;
         const char* report;
         int exit_code;
     };
     for (Failure f :
-         {Failure{4, 7, "\r\nDOS memory-arena error\r\n", 255}, Failure{4, 9, "\r\nFar heap corrupt\r\n", 255},
-          Failure{5, 7, "\r\nDOS memory-arena error\r\n", 255}}) {
+         {Failure{4, 7, "\r\nDOS memory-arena error\r\n", 255}, Failure{4, 9, "\r\nFar heap corrupt\r\n", 255}}) {
         SCOPED_TRACE(std::to_string(f.resize) + "/" + std::to_string(f.dos_error));
         cases::Outcome outcome = run_on_sim(job(), [&f](sim::Machine& m) {
             m.faults.push_back({.call = sim::Call::resize_block, .at = f.resize, .dos_error = f.dos_error});

@@ -126,9 +126,8 @@ TEST(PathSearchMishaps, FaultsAndCriticalErrorsOnSim) {
              m.faults.push_back(f);
          },
          "ONE", 0, nullptr, true},
-        {"a drive not ready while looking in an entry is reported",
-         [](sim::Machine& m) { m.faults.push_back(open_fault(2, sim::FaultKind::critical_error)); }, nullptr,
-         71, "Disk not ready"},
+        {"a drive not ready while looking in an entry is passed over",
+         [](sim::Machine& m) { m.faults.push_back(open_fault(2, sim::FaultKind::critical_error)); }, "TWO"},
         {"a drive not ready while looking in the current folder is reported",
          [](sim::Machine& m) { m.faults.push_back(open_fault(1, sim::FaultKind::critical_error)); }, nullptr,
          71, "Disk not ready"},

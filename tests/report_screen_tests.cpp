@@ -104,17 +104,13 @@ TEST(ReportOnScreen, FaultsAroundTheChildOnSim) {
     quiet.keys = "";
     std::vector<FaultRow> rows;
     // Resizes: the block cut to the data segment, FFFFh refused, the largest size, the shrink
-    // before the child (the fourth) and the growth after it (the fifth).
+    // before the child (the fourth); the block is not grown after the child.
     for (const Case& run : {quiet, launched}) {
-        FaultRow row{run, resize_fails(5, 7), 1};
+        FaultRow row{run, resize_fails(4, 7), 0};
         row.run.name =
-            run.stdin_redirected ? "arena damaged after the child" : "arena damaged after the child, console input";
+            run.stdin_redirected ? "arena damaged before the child" : "arena damaged before the child, console input";
         rows.push_back(row);
     }
-
-    FaultRow before{quiet, resize_fails(4, 7), 0};
-    before.run.name = "arena damaged before the child";
-    rows.push_back(before);
 
     // Every row: the short report on row 1, the line after the run below it, the cursor under that.
     const std::vector<std::pair<int, std::string>> screen_rows = {{1, kArenaReport}, {2, kLineAfter}, {3, ""}};

@@ -255,10 +255,25 @@ vordaxil_overflow_trap_entry:
     calll   vordaxil_overflow_trap
 
 // Interrupt 24h: AH bit 7 set and bit 15 of the attribute word of the device header at BP:SI
-// (offset 4) set mean a character device; the low byte of DI is the error code.
+// (offset 4) set mean a character device; the low byte of DI is the error code. While the tool
+// asks for it (vordaxil_fail_critical_errors), a call that DOS lets fail (AH bit 3) is answered
+// Fail, AL 3, and DOS returns from it with error 83; this one entry returns.
     .section .text.vordaxil_critical_error_entry, "ax", @progbits
     .globl  vordaxil_critical_error_entry
 vordaxil_critical_error_entry:
+    testb   $0x08, %ah
+    jz      2f
+    pushw   %ds
+    pushw   %ax
+    LOAD_DATA_SEGMENT %ax
+    movw    %ax, %ds
+    cmpb    $0, vordaxil_fail_critical_errors
+    popw    %ax
+    popw    %ds
+    je      2f
+    movb    $3, %al
+    iretw
+2:
     xorl    %ecx, %ecx
     testb   $0x80, %ah
     jz      1f

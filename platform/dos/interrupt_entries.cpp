@@ -10,6 +10,15 @@ void vordaxil_overflow_trap_entry();
 void vordaxil_critical_error_entry();
 }
 
+// Read by the critical-error entry before it enters the tool, after a child too: kept.
+extern "C" {
+AFTER_CHILD_STATE uint8_t vordaxil_fail_critical_errors;
+}
+
+namespace machine {
+void dos_fail_critical_errors(bool on) { vordaxil_fail_critical_errors = on; }
+}  // namespace machine
+
 // Entered from entry.S on the tool's stack, from its top again; arguments as 32-bit stack slots.
 ASSEMBLY_LINKAGE AFTER_CHILD void vordaxil_startup_divide [[noreturn]] () { tool::startup_divide_fault(); }
 ASSEMBLY_LINKAGE AFTER_CHILD void vordaxil_divide_trap [[noreturn]] () { tool::divide_trap(); }

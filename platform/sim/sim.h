@@ -83,6 +83,7 @@ struct CallRecord {
     // from a fixed anchor of this binary. The same call site has the same tag on every run.
     uint32_t site = 0;
     CallTarget target;
+    bool result_ignored = false;  // the tool marked the call's result as passed over
 };
 
 enum class FaultKind : uint8_t {
@@ -123,6 +124,9 @@ struct Drive {
     std::map<std::string, FileNode> nodes;
     std::string current_dir;           // "" for the root, else "DIR\\SUB"
     uint32_t free_bytes = 0xFFFFFFFF;  // room left for data written to files
+    // A drive that cannot be read (an empty floppy drive): every open on it meets
+    // this critical error on a disk (02h not ready; some DOS give 0Ch, general failure).
+    std::optional<uint8_t> critical_error;
 };
 
 // What an open handle refers to (one entry of DOS's system file table).
@@ -164,6 +168,9 @@ struct ChildContext {
     uint16_t cursor_shape = 0;
     std::array<machine::FarPtr, 256> vectors{};
     uint8_t break_state = 0;
+    // Set by a child that ends staying resident (31h, or 27h): the paragraphs of its program
+    // block that DOS keeps, as it keeps the environment's copy; they stay allocated after it.
+    uint16_t resident_paragraphs = 0;
 };
 using ChildProgram = std::function<uint8_t(ChildContext&)>;
 
@@ -215,7 +222,8 @@ struct Machine {
     uint8_t break_state = 0;
     bool interrupts_enabled = true;
     std::vector<VectorChange> vector_changes;
-    uint16_t last_error = 0;  // extended error (59h)
+    uint16_t last_error = 0;            // extended error (59h)
+    bool critical_errors_fail = false;  // dos_fail_critical_errors: answer Fail where DOS lets
     uint32_t disk_resets = 0;
     uint16_t environment_segment = kEnvironmentSegment;  // 0: the tool has no environment
     DosboxQuirks dosbox;
@@ -262,8 +270,9 @@ struct Machine {
     // Launch.
     std::map<std::string, ChildProgram> programs;  // by full path, "C:\\CHILD.COM"
     uint16_t child_paragraphs = 0x0400;            // what a child needs to load
-    std::vector<ChildRun> children;                // every child that ran
-    uint16_t child_result = 0;                     // 4Dh
+    std::vector<ChildRun> children;                // every child that ran, a program run by
+                                                   // COMMAND.COM before COMMAND.COM itself
+    uint16_t child_result = 0;                     // 4Dh: AH 3 after a child that stayed resident
 
     // Calls.
     std::vector<CallRecord> log;

@@ -122,6 +122,15 @@ uint16_t dos_extended_error() {
     return m.last_error;
 }
 
+// Not a DOS call: the mark on the call just made (machine::result_ignored).
+void note_result_ignored() {
+    sim::Machine& m = sim::machine();
+    if (m.log_calls && !m.log.empty()) m.log.back().result_ignored = true;
+}
+
+// Not a DOS call: the answer the tool's handler would give, kept where interrupt 24h finds it.
+void dos_fail_critical_errors(bool on) { sim::machine().critical_errors_fail = on; }
+
 void dos_disk_reset() {
     sim::detail::begin_call(SIM_CALL_SITE, sim::Call::disk_reset);
     ++sim::machine().disk_resets;

@@ -376,7 +376,10 @@ void reset_files() {
 uint16_t program_path(const std::string& name, std::string& full) {
     Resolved r;
     if (uint16_t error = resolve_name(name, r)) return error;
-    if (r.device || r.wildcard) return machine::dos_error::file_not_found;
+    // DOS reads a device named as a program as its image and runs what it read: the machine
+    // hangs (DOSBox does).
+    if (r.device) sim::refuse("DOS was asked to run a character device as a program");
+    if (r.wildcard) return machine::dos_error::file_not_found;
     full = std::string(1, static_cast<char>('A' + r.drive)) + ":\\" + r.path;
     return 0;
 }
@@ -567,8 +570,9 @@ DosResult dos_open(const char* name, uint8_t access) {
     Resolved r;
     if (uint16_t error = resolve_name(text, r)) return fail(error);
     if (r.device) return new_handle(device_open(*r.device, mode));
-    if (r.wildcard) return fail(machine::dos_error::file_not_found);
     sim::Drive& drive = m().drives[r.drive];
+    if (drive.critical_error) return sim::detail::critical_error_met(*drive.critical_error, false);
+    if (r.wildcard) return fail(machine::dos_error::file_not_found);
     auto it = drive.nodes.find(r.path);
     // A program's file is there to be read (its bytes are not modelled: it reads as empty).
     if (it == drive.nodes.end() && is_program(r))

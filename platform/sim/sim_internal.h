@@ -48,7 +48,10 @@ void count_step();
 
 // Injects a critical error: the DOS call is abandoned, the extended error is set and the tool's
 // critical-error entry runs. Never returns.
-[[noreturn]] void raise_critical(const Fault& fault);
+// A critical error met by the call in progress: answered Fail where the tool asked for it and
+// DOS lets the call fail (DOS 3.1 and later), which gives the call's failure, DOS error 83;
+// otherwise the tool's handler, which does not return.
+machine::DosResult critical_error_met(uint8_t code, bool character_device, uint16_t extended = 0);
 
 // The host byte behind a far address (the data segment's host-object windows included).
 uint8_t* resolve(machine::FarPtr at);

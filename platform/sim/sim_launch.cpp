@@ -7,6 +7,7 @@
 // largest free memory block, which must hold Machine::child_paragraphs (else DOS error 8).
 // The child runs as a C++ function that acts on the machine directly: what it does is neither
 // logged nor open to faults, as it is not the tool's doing.
+#include <ctype.h>
 #include <string.h>
 
 #include "platform/hosted/filename_parse.h"
@@ -98,9 +99,21 @@ void put_word(std::string& record, uint16_t word) {
     record += static_cast<char>(word >> 8);
 }
 
+// Whether the tail (from its count byte, `n` bytes) holds "/" and `letter`, in either case.
+bool holds_option(const std::string& psp_tail, size_t n, char letter) {
+    for (size_t i = 1; i + 1 < n; ++i)
+        if (psp_tail[i] == '/' && (psp_tail[i + 1] | 0x20) == letter) return true;
+    return false;
+}
+
+// What CHILD.COM keeps of itself when it stays resident: its PSP and its image.
+constexpr uint16_t kChildComResidentParagraphs = 0x0011;
+
 // C:\CHILD.COM, as tests/dosbox/child.S does it: appends to C:\CHILD.LOG the command tail from
 // its count byte through its first CR (within the PSP), C:\VORDAX.OUT, the largest free block
-// and the exit code it ends with: the number after the first "/E", modulo 256.
+// and the exit code it ends with: the number after the first "/E", modulo 256. With "/T" in
+// its tail it ends staying resident (31h, with that exit code), with "/K" through 27h (exit
+// code 0).
 uint8_t child_com(ChildContext& child) {
     const std::string& psp_tail = child.psp_tail;  // 128 bytes from PSP offset 80h
     size_t n = 1;
@@ -130,17 +143,91 @@ uint8_t child_com(ChildContext& child) {
         put_word(record, static_cast<uint16_t>(length));
         record.append(script->bytes, 0, length);
     }
+    const bool keeps_through_27h = holds_option(psp_tail, n, 'k');
+    if (keeps_through_27h) exit_code = 0;
     put_word(record, child.largest_free);
     record += static_cast<char>(exit_code);
     if (!append_to_file("C:\\CHILD.LOG", record)) return 0xFF;
+    if (keeps_through_27h || holds_option(psp_tail, n, 't')) child.resident_paragraphs = kChildComResidentParagraphs;
     return exit_code;
 }
 
-// C:\COMMAND.COM: its tail is recorded (as for every child) and it ends with 0, as DOSBox's
-// does whatever it ran.
-uint8_t command_com(ChildContext&) { return 0; }
+constexpr uint16_t kChildPsp = 0x7001;     // owner tag of the child's blocks
+constexpr uint16_t kShellsPsp = 0x7003;    // of the blocks of a program COMMAND.COM runs
+constexpr uint16_t kResidentPsp = 0x7002;  // what a resident child left: DOS keeps it
 
-constexpr uint16_t kChildPsp = 0x7001;  // owner tag of the child's blocks
+uint16_t load_and_run(Machine& s, const std::string& full, sim::ChildProgram run, ChildContext& child, uint16_t owner,
+                      uint8_t& exit_code);
+
+// C:\COMMAND.COM: its tail is recorded (as for every child) and it ends with 0, as DOSBox's
+// does whatever it ran. A command after "/C" that names a program of `programs` by its full
+// path (C:\CHILD.COM) is run first, with the rest of the tail as its own, and may stay resident
+// above COMMAND.COM; any other command is not run.
+uint8_t command_com(ChildContext& shell) {
+    Machine& s = m();
+    const std::string& tail = shell.tail;
+    if (tail.compare(0, 3, "/C ") != 0) return 0;
+    size_t end = tail.find(' ', 3);
+    std::string name = tail.substr(3, end == std::string::npos ? std::string::npos : end - 3);
+    for (char& c : name) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    auto registered = s.programs.find(name);
+    if (registered == s.programs.end() || name == "C:\\COMMAND.COM") return 0;
+    ChildContext child;
+    child.program = name;
+    std::string own = end == std::string::npos ? "" : tail.substr(end);
+    child.psp_tail = std::string(1, static_cast<char>(own.size())) + own + "\r";
+    child.psp_tail.resize(128, '\0');
+    child.tail_count = static_cast<uint8_t>(own.size());
+    child.tail = own;
+    child.environment = shell.environment;
+    uint8_t exit_code = 0;
+    if (load_and_run(s, name, registered->second, child, kShellsPsp, exit_code) == 0)
+        s.children.push_back({child, exit_code});
+    return 0;
+}
+
+// Loads the program of `full` into memory as DOS's 4B00h does (the environment's copy, the
+// largest block) and runs it; its memory is freed after it but for what a resident child keeps.
+// Returns 0, or the DOS error of a load that found too little memory.
+uint16_t load_and_run(Machine& s, const std::string& full, sim::ChildProgram run, ChildContext& child, uint16_t owner,
+                      uint8_t& exit_code) {
+    size_t environment_bytes = 1 + 2 + full.size() + 1;
+    for (const std::string& str : child.environment) environment_bytes += str.size() + 1;
+    uint16_t environment_paragraphs = static_cast<uint16_t>((environment_bytes + 15) / 16);
+    if (!allocate(s, environment_paragraphs, owner)) return machine::dos_error::not_enough_memory;
+    uint16_t paragraphs = 0;
+    uint16_t child_segment = allocate_largest(s, owner, paragraphs);
+    if (!child_segment || paragraphs < s.child_paragraphs) {
+        free_owned_by(s, owner);
+        return machine::dos_error::not_enough_memory;
+    }
+    // What the child measures once it has shrunk its block to what it needs.
+    sim::detail::resize(s, child_segment, s.child_paragraphs);
+    child.largest_free = sim::detail::largest_free(s);
+
+    uint8_t page = s.active_page();
+    child.cursor_row = s.cursor_row(page);
+    child.cursor_column = s.cursor_column(page);
+    child.cursor_shape = s.cursor_shape();
+    for (int n = 0; n < 256; ++n) child.vectors[n] = s.vector(static_cast<uint8_t>(n));
+    child.break_state = s.break_state;
+
+    // DOS keeps the terminate, break and critical-error vectors in the child's PSP and puts
+    // them back when it ends.
+    machine::FarPtr kept[3] = {s.vector(0x22), s.vector(0x23), s.vector(0x24)};
+    exit_code = run(child);
+    for (int i = 0; i < 3; ++i) s.set_vector(static_cast<uint8_t>(0x22 + i), kept[i]);
+
+    if (child.resident_paragraphs != 0) {
+        // DOS keeps the program's block, cut to what it asked for, and its environment's copy.
+        sim::detail::resize(s, child_segment, child.resident_paragraphs);
+        for (Machine::Block& b : s.arena)
+            if (b.owner == owner) b.owner = kResidentPsp;
+    }
+    free_owned_by(s, owner);
+    s.child_result = static_cast<uint16_t>((child.resident_paragraphs != 0 ? 0x0300 : 0) | exit_code);
+    return 0;
+}
 
 }  // namespace
 
@@ -215,36 +302,8 @@ DosResult dos_exec(FarPtr program, const ExecBlock* block) {
             child.environment.push_back(str);
         }
     }
-    size_t environment_bytes = 1 + 2 + full.size() + 1;
-    for (const std::string& str : child.environment) environment_bytes += str.size() + 1;
-    uint16_t environment_paragraphs = static_cast<uint16_t>((environment_bytes + 15) / 16);
-    if (!allocate(s, environment_paragraphs, kChildPsp)) return fail(machine::dos_error::not_enough_memory);
-    uint16_t paragraphs = 0;
-    uint16_t child_segment = allocate_largest(s, kChildPsp, paragraphs);
-    if (!child_segment || paragraphs < s.child_paragraphs) {
-        free_owned_by(s, kChildPsp);
-        return fail(machine::dos_error::not_enough_memory);
-    }
-    // What the child measures once it has shrunk its block to what it needs.
-    sim::detail::resize(s, child_segment, s.child_paragraphs);
-    child.largest_free = sim::detail::largest_free(s);
-
-    uint8_t page = s.active_page();
-    child.cursor_row = s.cursor_row(page);
-    child.cursor_column = s.cursor_column(page);
-    child.cursor_shape = s.cursor_shape();
-    for (int n = 0; n < 256; ++n) child.vectors[n] = s.vector(static_cast<uint8_t>(n));
-    child.break_state = s.break_state;
-
-    // DOS keeps the terminate, break and critical-error vectors in the child's PSP and puts
-    // them back when it ends.
-    FarPtr kept[3] = {s.vector(0x22), s.vector(0x23), s.vector(0x24)};
-    sim::ChildProgram run = registered->second;
-    uint8_t exit_code = run(child);
-    for (int i = 0; i < 3; ++i) s.set_vector(static_cast<uint8_t>(0x22 + i), kept[i]);
-
-    free_owned_by(s, kChildPsp);
-    s.child_result = exit_code;  // AH 0: a normal end
+    uint8_t exit_code = 0;
+    if (uint16_t error = load_and_run(s, full, registered->second, child, kChildPsp, exit_code)) return fail(error);
     s.children.push_back({child, exit_code});
     return {false, 0};
 }

@@ -105,7 +105,8 @@ std::optional<machine::DosResult> injected_failure(const void* site, Call call, 
     Fault* fault = begin_call(site, call, a0, a1, a2, a3, text, text_length);
     last_fired = fault;
     if (!fault) return std::nullopt;
-    if (fault->kind == FaultKind::critical_error) raise_critical(*fault);
+    if (fault->kind == FaultKind::critical_error)
+        return critical_error_met(fault->critical_code, fault->character_device, fault->extended_error);
     if (fault->kind != FaultKind::dos_error) return std::nullopt;
     the_machine.last_error = fault->extended_error ? fault->extended_error : fault->dos_error;
     return machine::DosResult{true, fault->dos_error};
@@ -121,16 +122,21 @@ void count_step() {
     if (++m.steps >= m.step_bound && m.in_tool) refuse_hang("the tool made too many memory accesses");
 }
 
-[[noreturn]] void raise_critical(const Fault& fault) {
+constexpr uint16_t kFailOnCriticalError = 83;  // the DOS error of a call answered Fail
+
+machine::DosResult critical_error_met(uint8_t code, bool character_device, uint16_t extended) {
     Machine& m = the_machine;
-    m.last_error = fault.extended_error
-                       ? fault.extended_error
-                       : static_cast<uint16_t>(machine::extended_error::critical_base + fault.critical_code);
+    m.last_error = extended ? extended : static_cast<uint16_t>(machine::extended_error::critical_base + code);
+    const bool fail_allowed = m.version.major > 3 || (m.version.major == 3 && m.version.minor >= 10);
+    if (m.critical_errors_fail && fail_allowed) {
+        m.last_error = kFailOnCriticalError;
+        return {true, kFailOnCriticalError};
+    }
     if (m.critical_error_hook) {
-        m.critical_error_hook(fault.critical_code, fault.character_device);
+        m.critical_error_hook(code, character_device);
         refuse("the critical-error hook returned");
     }
-    tool::critical_error(fault.critical_code, fault.character_device);
+    tool::critical_error(code, character_device);
 }
 
 }  // namespace detail

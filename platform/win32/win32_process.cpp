@@ -150,6 +150,7 @@ ResizeResult dos_resize_block(uint16_t segment, uint16_t paragraphs) {
 
 // 0Dh: every write went to Windows at once, there is nothing to drop.
 void dos_disk_reset() {}
+void dos_fail_critical_errors(bool) {}
 
 [[noreturn]] void dos_terminate(ExitCode exit_code) { ExitProcess(exit_code); }
 

@@ -50,6 +50,73 @@ machine::DosResult open_as_cmd(uint16_t total) {
     return machine::dos_open(candidate, kAccessRead);
 }
 
+// What a look into one folder came to.
+enum class Look : uint8_t {
+    not_here,     // the search goes on with the next entry
+    found,        // the name is now the file found
+    left_to_open  // the name stays as it is (or names the ".CMD" tried), for the open to report
+};
+
+// Looks into the folder that the candidate's first `length` bytes name (none: the current
+// folder) for `name`, and on Windows with `cmd_too` for its ".CMD" too.
+Look look_into_folder(StringValue& name, uint16_t length, bool cmd_too) {
+    if (!names_fit(length)) return Look::not_here;
+    uint8_t last = length == 0 ? ':' : static_cast<uint8_t>(candidate[length - 1]);
+    if (!files::is_separator(last) && last != ':') candidate[length++] = '\\';
+    uint16_t total = static_cast<uint16_t>(length + name.length);
+    if (total > files::kFullNameLimit) return Look::not_here;  // too long: passed over
+    bytes_copy(candidate + length, name.bytes, name.length);
+    candidate[total] = 0;
+    // A critical error in a folder of PATH (a drive with no disk in it) passes the folder over,
+    // as a missing drive is: the open and the close are let fail where DOS allows it. In the
+    // current folder, as for a name with its drive or folder, it is the tool's report.
+    if (length != 0) machine::dos_fail_critical_errors(true);
+    machine::DosResult r = machine::dos_open(candidate, kAccessRead);
+    bool as_cmd = false;
+    if constexpr (kRules.cmd_batch_files) {
+        // cmd's order in each folder: ".BAT", then ".CMD".
+        as_cmd = cmd_too && r.failed && r.value == files::dos_error::file_not_found;
+        if (as_cmd) r = open_as_cmd(total);
+    }
+    if (!r.failed) {
+        // The handle only served the look; its close is not checked.
+        machine::result_ignored(machine::dos_close(r.value));
+        machine::dos_fail_critical_errors(false);
+        // Found in the current folder as given, the candidate is the name itself.
+        if (length != 0 || as_cmd) string_set(name, reinterpret_cast<const uint8_t*>(candidate), total);
+        return Look::found;
+    }
+    machine::dos_fail_critical_errors(false);
+    // Only a name that is not there at all is searched for: a file in the current folder that
+    // cannot be opened is the open's to report.
+    if (length == 0 && r.value != files::dos_error::file_not_found) {
+        if (as_cmd) string_set(name, reinterpret_cast<const uint8_t*>(candidate), total);
+        return Look::left_to_open;
+    }
+    return Look::not_here;
+}
+
+// Copies the PATH entry at `at` into the candidate and moves `at` past it; returns its length
+// and, in `ended_by`, the byte that ended it (0: the value's end). Bytes beyond the candidate's
+// room only make the entry too long.
+uint16_t read_entry(machine::FarPtr& at, uint8_t& ended_by) {
+    uint16_t length = 0;
+    bool quoted = false;
+    for (;;) {
+        ended_by = at.offset < kEnvironmentLimit ? machine::peek8(at) : 0;
+        ++at.offset;
+        if (ended_by == 0 || (ended_by == kEntrySeparator && !quoted)) return length;
+        if constexpr (kRules.quoted_path_entries) {
+            // The quotes are no part of the folder's name; a ";" between them is.
+            if (ended_by == '"') {
+                quoted = !quoted;
+                continue;
+            }
+        }
+        if (length < files::kFullNameLimit) candidate[length++] = static_cast<char>(ended_by);
+    }
+}
+
 }  // namespace
 
 SERVICE_ENTRY void find_along_path(StringValue& name, bool cmd_too) {
@@ -64,52 +131,6 @@ SERVICE_ENTRY void find_along_path(StringValue& name, bool cmd_too) {
     // value only looks there again, and finds nothing there again.
     uint16_t length = 0;
     uint8_t ended_by = search_path ? kEntrySeparator : 0;
-    for (;;) {
-        if (names_fit(length)) {
-            uint8_t last = length == 0 ? ':' : static_cast<uint8_t>(candidate[length - 1]);
-            if (!files::is_separator(last) && last != ':') candidate[length++] = '\\';
-            uint16_t total = static_cast<uint16_t>(length + name.length);
-            if (total <= files::kFullNameLimit) {  // a longer one is passed over
-                bytes_copy(candidate + length, name.bytes, name.length);
-                candidate[total] = 0;
-                machine::DosResult r = machine::dos_open(candidate, kAccessRead);
-                bool as_cmd = false;
-                if constexpr (kRules.cmd_batch_files) {
-                    // cmd's order in each folder: ".BAT", then ".CMD".
-                    as_cmd = cmd_too && r.failed && r.value == files::dos_error::file_not_found;
-                    if (as_cmd) r = open_as_cmd(total);
-                }
-                if (!r.failed) {
-                    // The handle only served the look; its close is not checked.
-                    machine::dos_close(r.value);
-                    // Found in the current folder as given, the candidate is the name itself.
-                    if (length != 0 || as_cmd) string_set(name, reinterpret_cast<const uint8_t*>(candidate), total);
-                    return;
-                }
-                // Only a name that is not there at all is searched for: a file in the current
-                // folder that cannot be opened is the open's to report.
-                if (length == 0 && r.value != files::dos_error::file_not_found) {
-                    if (as_cmd) string_set(name, reinterpret_cast<const uint8_t*>(candidate), total);
-                    return;
-                }
-            }
-        }
-        if (ended_by == 0) return;
-        // The next entry; bytes beyond the candidate's room only make it too long.
-        length = 0;
-        bool quoted = false;
-        for (;;) {
-            ended_by = at.offset < kEnvironmentLimit ? machine::peek8(at) : 0;
-            ++at.offset;
-            if (ended_by == 0 || (ended_by == kEntrySeparator && !quoted)) break;
-            if constexpr (kRules.quoted_path_entries) {
-                // The quotes are no part of the folder's name; a ";" between them is.
-                if (ended_by == '"') {
-                    quoted = !quoted;
-                    continue;
-                }
-            }
-            if (length < files::kFullNameLimit) candidate[length++] = static_cast<char>(ended_by);
-        }
-    }
+    while (look_into_folder(name, length, cmd_too) == Look::not_here && ended_by != 0)
+        length = read_entry(at, ended_by);
 }

@@ -1,14 +1,16 @@
 // DOS's load and execute takes any file for a program: a batch file or a text named as COMSPEC
-// runs as code. And a critical error met by the load itself comes while vector 24h is DOS's
-// again, so DOS prompts, and Abort ends the tool with exit code 0 and no report. Both are caught
-// here first, while the tool's own critical-error handler is in place.
+// runs as code, and a device named as COMSPEC hangs the machine. And a critical error met by the
+// load itself comes while vector 24h is DOS's again, so DOS prompts, and Abort ends the tool with
+// exit code 0 and no report. All are caught here first, while the tool's own critical-error
+// handler is in place.
 #include "services/launch/interpreter_check.h"
 
 #include "services/errors/raise_error.h"
 
 namespace {
 
-constexpr uint16_t kPathRoom = 128;  // DOS's buffer for a program's name, its NUL included
+constexpr uint16_t kPathRoom = 128;            // DOS's buffer for a program's name, its NUL included
+constexpr uint16_t kCharacterDevice = 0x0080;  // in the device information word (4400h)
 
 // An extension's first four bytes as one word, its letters in lower case: the three letters and
 // the NUL after them.
@@ -44,6 +46,10 @@ void check_interpreter(machine::FarPtr path) {
         if (found == 0 || found == letters("com") || found == letters("exe")) opened = machine::dos_open(name, 0);
     }
     if (opened.failed) raise_error(error::illegal_function_call);
+    // A character device opens under any extension (NUL.COM is NUL), and DOS would load it as a
+    // program; one whose information cannot be read is taken for the file it was opened as.
+    machine::DosResult info = machine::dos_device_info(opened.value);
     // Nothing was written through the handle: its close has nothing to lose.
-    machine::dos_close(opened.value);
+    machine::result_ignored(machine::dos_close(opened.value));
+    if (!info.failed && (info.value & kCharacterDevice)) raise_error(error::illegal_function_call);
 }

@@ -125,7 +125,6 @@ void fill_fcbs() {
     take_back_vectors_after_child();
     console_after_child();
     take_back_traps_and_break();
-    take_back_memory_after_child();
 
     if (started.failed)
         raise_error(started.value == machine::dos_error::not_enough_memory ? error::out_of_memory

@@ -41,7 +41,7 @@ void startup_take_over() {
     if (paragraphs > kMaxDataParagraphs) paragraphs = kMaxDataParagraphs;
     uint16_t data_end = static_cast<uint16_t>(data + paragraphs);
     machine::poke16({machine::psp::top_of_memory, psp}, data_end);
-    machine::dos_resize_block(psp, static_cast<uint16_t>(data_end - psp));
+    machine::result_ignored(machine::dos_resize_block(psp, static_cast<uint16_t>(data_end - psp)));
     uint16_t data_last = static_cast<uint16_t>(uint32_t(paragraphs) * 16 - 1);
     uint16_t environment = machine::peek16({machine::psp::environment, psp});
 

@@ -12,6 +12,10 @@
 #        program has shrunk its own block to its minimum, so it tells how much memory the
 #        programs above gave up for their child
 #   u8   the exit code this program ends with
+#
+# With "/T" (or "/t") in its tail it ends staying resident through 31h, with that exit code,
+# keeping its whole block (PSP, image and stack); with "/K" through 27h, which has no exit code:
+# 0, and the record says so. Either leaves its block above the program that started it.
 
         .code16
         .text
@@ -50,6 +54,12 @@ _start:
         mov     %si, tail_bytes
 
         call    find_exit_code
+        mov     $'k', %bl
+        call    has_option
+        jnc     1f
+        movb    $0, exit_code
+        movb    $1, keeps_27h
+1:
 
         # the log: open for writing, or create it, and go to its end
         mov     $0x3d01, %ax
@@ -87,9 +97,23 @@ _start:
         mov     $0x3e, %ah
         mov     log, %bx
         int     $0x21
+        cmpb    $0, keeps_27h
+        jne     stay_27h
+        mov     $'t', %bl
+        call    has_option
+        jc      stay_31h
         mov     $0x4c, %ah
         mov     exit_code, %al
         int     $0x21
+stay_31h:
+        mov     $0x31, %ah
+        mov     exit_code, %al
+        mov     $(bss_end + 15), %dx
+        shr     $4, %dx
+        int     $0x21
+stay_27h:
+        mov     $bss_end, %dx
+        int     $0x27
 fail:
         mov     $0x4cff, %ax
         int     $0x21
@@ -158,6 +182,28 @@ copy_script:
         call    put
 9:      ret
 
+# Whether the tail holds "/" and the letter in BL (lower case), in either case: CF set if so.
+has_option:
+        mov     $0x81, %si
+        mov     tail_bytes, %cx
+        add     $0x80, %cx                  # cx: end of the tail
+1:      mov     %si, %ax
+        inc     %ax
+        cmp     %cx, %ax
+        jae     8f
+        cmpb    $'/', (%si)
+        jne     2f
+        movb    1(%si), %al
+        or      $0x20, %al
+        cmp     %bl, %al
+        je      9f
+2:      inc     %si
+        jmp     1b
+8:      clc
+        ret
+9:      stc
+        ret
+
 # The number after the first "/E" of the tail.
 find_exit_code:
         mov     $0x81, %si
@@ -206,6 +252,7 @@ log:            .space 2
 out_handle:     .space 2
 out_segment:    .space 2
 exit_code:      .space 1
+keeps_27h:      .space 1
         .balign 2
                 .space 512
 stack_top:

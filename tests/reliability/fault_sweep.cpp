@@ -62,11 +62,14 @@ const std::map<uint8_t, const char*> kErrorTexts = {
 
 // A call site is the place in the tool a platform call is made from: the sim tags every call
 // with it (CallRecord::site), the same tag on every run. Each site is named once, from what the
-// calls made there carry over every clean run (their arguments, the handle's file, the block),
-// never from the calls made before them. Each site with its name, in one list.
+// calls made there carry over every clean run (the tool's mark on a result it passes over, their
+// arguments, the handle's file, the block), never from the calls made before them. Each site
+// with its name, in one list.
 // clang-format off
 #define SWEEP_SITES(X)                                                                                                 \
-    X(startup_shrink, "start-up shrink")               /* 4Ah: the block cut to the data segment (result ignored) */   \
+    X(result_ignored, "result ignored")                /* marked so in the tool: the start-up cut of the block to */   \
+                                                       /* the data segment, the closes of the COMSPEC check and of */  \
+                                                       /* the PATH search's looks */                                   \
     X(startup_grow_all, "start-up grow FFFFh")         /* 4Ah FFFFh (refused with 8 and the largest size) */           \
     X(startup_grow_largest, "start-up grow largest")   /* 4Ah with the largest size */                                 \
     X(console_test, "console test")                    /* 4400h on handle 0 or 1 */                                    \
@@ -85,10 +88,8 @@ const std::map<uint8_t, const char*> kErrorTexts = {
     X(script_close, "script close")                    /* 3Eh of the script file */                                    \
     X(stdout_write, "stdout write")                    /* 40h on handle 1: the console writer's redirected route */    \
     X(comspec_open, "COMSPEC open")                    /* 3Dh of the interpreter's file, before the give-back */       \
-    X(comspec_close, "COMSPEC close")                  /* 3Eh of it */                                                 \
     X(launch_shrink, "launch shrink")                  /* 4Ah before the child */                                      \
     X(exec, "exec")                                    /* 4B00h */                                                     \
-    X(launch_grow, "launch grow")                      /* 4Ah after the child */                                       \
     X(other, "other")
 // clang-format on
 
@@ -105,8 +106,8 @@ const char* site_name(Site site) {
 
 // What the calls made at one site carry, over every clean run.
 struct SiteFacts {
+    bool result_ignored = false;         // the tool marks the call's result as passed over
     bool in_run_without_launch = false;  // made in a run that starts no program: the start-up's
-    bool shrinks_block = false;          // a 4Ah there asked for less than the block holds
     bool finds_file_missing = false;     // a 3Dh there named a file that does not exist
     bool reaches_program = false;        // a 3Dh or 3Eh there was of a program's file
 };
@@ -117,8 +118,8 @@ void learn_sites(const std::vector<sim::CallRecord>& log, SiteBook& book) {
     for (const sim::CallRecord& r : log) launches |= r.call == Call::exec;
     for (const sim::CallRecord& r : log) {
         SiteFacts& facts = book[r.site];
+        facts.result_ignored |= r.result_ignored;
         facts.in_run_without_launch |= !launches;
-        facts.shrinks_block |= r.call == Call::resize_block && r.args[1] < r.target.block;
         facts.finds_file_missing |= r.call == Call::open && !r.target.exists;
         facts.reaches_program |= (r.call == Call::open || r.call == Call::close) && r.target.program;
     }
@@ -126,11 +127,11 @@ void learn_sites(const std::vector<sim::CallRecord>& log, SiteBook& book) {
 
 Site site_of(const sim::CallRecord& r, const SiteBook& book) {
     const SiteFacts& facts = book.at(r.site);
+    if (facts.result_ignored) return Site::result_ignored;
     switch (r.call) {
     case Call::resize_block:
         if (r.args[1] == 0xFFFF) return Site::startup_grow_all;
-        if (facts.in_run_without_launch) return facts.shrinks_block ? Site::startup_shrink : Site::startup_grow_largest;
-        return facts.shrinks_block ? Site::launch_shrink : Site::launch_grow;
+        return facts.in_run_without_launch ? Site::startup_grow_largest : Site::launch_shrink;
     case Call::device_info: return r.args[0] <= 1 ? Site::console_test : Site::channel_info;
     case Call::current_directory: return Site::batch_directory;
     case Call::open:
@@ -147,7 +148,6 @@ Site site_of(const sim::CallRecord& r, const SiteBook& book) {
     case Call::close:
         // By how the handle's file was opened: the batch file for reading, the create's handle
         // for reading and writing, the script file for writing.
-        if (facts.reaches_program) return Site::comspec_close;
         if (r.target.access == 0) return Site::batch_close;
         return r.target.access == 2 ? Site::script_create_close : Site::script_close;
     case Call::exec: return Site::exec;
@@ -289,7 +289,7 @@ std::optional<Expected> site_outcome(Site site, const Way& w, bool persistent, c
     }
     const uint16_t e = w.dos_error;
     switch (site) {
-    case Site::startup_shrink: return std::nullopt;
+    case Site::result_ignored: return std::nullopt;
     case Site::startup_grow_all:
         if (e == 8) return std::nullopt;  // DOS's own answer: the largest size is asked next
         return brief(e == 7 ? kArenaError : kFarHeapCorrupt);
@@ -319,15 +319,10 @@ std::optional<Expected> site_outcome(Site site, const Way& w, bool persistent, c
     case Site::script_seek:
     case Site::script_close: return report(disk_transfer(w, dos3));
     case Site::stdout_write: return std::nullopt;
-    // The open foretells the start: every DOS error is a refused start. The close of a file only
-    // read loses nothing: its failure is not reported.
+    // The open foretells the start: every DOS error is a refused start.
     case Site::comspec_open: return report(5);
-    case Site::comspec_close: return std::nullopt;
     case Site::launch_shrink: return brief(e == 7 ? kArenaError : kFarHeapCorrupt);
     case Site::exec: return report(e == 8 ? 7 : 5);
-    case Site::launch_grow:
-        if (e == 8) return persistent ? std::optional<Expected>(report(7)) : std::nullopt;
-        return brief(e == 7 ? kArenaError : kFarHeapCorrupt);
     case Site::other: return std::nullopt;
     }
     return std::nullopt;
