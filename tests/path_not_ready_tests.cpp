@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/sim/sim.h"
-#include "tests/every_machine.h"
-#include "tests/sim_harness.h"
+#include "tests/harness/every_machine.h"
+#include "tests/harness/sim_machine.h"
 
 namespace cases {
 namespace {

@@ -12,8 +12,8 @@
 #include "platform/sim/sim.h"
 #include "tests/dos_image/image_limits.h"
 #include "tests/dosbox/dosbox_machine.h"
-#include "tests/every_machine.h"
-#include "tests/sim_harness.h"
+#include "tests/harness/every_machine.h"
+#include "tests/harness/sim_machine.h"
 
 namespace cases {
 namespace {
