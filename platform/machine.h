@@ -264,6 +264,9 @@ using ExitCode = ExitCodeOf<kSystemKind>::type;
 // CommandLineToArgvW), without the program's own name, joined by one blank, in UTF-8. The bytes
 // stay in place until the program ends; *length gets their count (at most 65,535).
 const uint8_t* windows_argument_text(uint16_t* length);
+// Beside each byte of that text, nonzero where the byte stood between double quotes on the
+// command line (all zero where the platform cannot tell).
+const uint8_t* windows_argument_quotes();
 
 // Creates a new, empty file in the user's temporary folder, named `prefix`, a part no other run
 // uses at the same time, and `extension`; it never opens or replaces a file that exists. `name`

@@ -21,13 +21,25 @@ void read_argument_text() {
     set_upper_cased(run_state.argument_text, given.bytes + at, length);
 }
 
-// The batch file name is the argument text before its first "[", the section tag the text from
-// that "[" on; each without its outer blanks. The argument text has no leading blank, so the
-// name loses its trailing ones only. Each value is set once from its trimmed part.
+// The "[" that starts the tag: the first one; on Windows the first one that stood outside
+// double quotes on the command line, where there is one, so that a quoted name ends at its
+// closing quote ("C:\Tools [old]\x.bat"[S]) and one quoted with its tag ("x.bat[S]") still
+// splits at its first "[". 0-based; the text's length when there is none.
+uint16_t tag_bracket(const StringValue& text) {
+    if constexpr (kRules.quoted_names_whole) {
+        uint16_t outside = argument_bracket_outside_quotes(text.length);
+        if (outside != text.length) return outside;
+    }
+    return bytes_find(text.bytes, '[', text.length);
+}
+
+// The batch file name is the argument text before the "[" that starts the tag, the section tag
+// the text from that "[" on; each without its outer blanks. The argument text has no leading
+// blank, so the name loses its trailing ones only. Each value is set once from its trimmed part.
 void split_argument_text() {
     RunState& run = run_state;
     const uint16_t length = run.argument_text.length;
-    uint16_t bracket = bytes_find(run.argument_text.bytes, '[', length);  // 0-based; length when none
+    uint16_t bracket = tag_bracket(run.argument_text);
     // With no name before the "[", or no "[" at all, the name is empty and the tag all the text.
     if (bracket == length) bracket = 0;
     uint16_t name_end = bracket;

@@ -7,6 +7,7 @@
 #include "runner/script_file_extension.h"
 #include "services/files/text_channels.h"
 #include "services/files/temporary_file.h"
+#include "services/launch/command_form.h"
 #include "services/startup/system_rules.h"
 
 namespace {
@@ -56,12 +57,8 @@ void form_command_text() {
         string_append_value(run.command_text, run.options_value);
     }
     if constexpr (kRules.own_script_file) {
-        // The script file by its full name; in quotes when it holds a blank, so that it stays one
-        // argument.
-        bool quoted = string_find_byte(extraction.script_file_name, ' ') != 0;
-        string_append_text(run.command_text, quoted ? " \"" : " ");
-        string_append_value(run.command_text, extraction.script_file_name);
-        if (quoted) string_append_text(run.command_text, "\"");
+        // The script file by its full name, in the form that reaches the interpreter unchanged.
+        append_script_file_argument(run.command_text, extraction.script_file_name);
     } else {
         // With options, their blank is in already: the script file's piece begins at its second.
         const uint16_t skipped = options_given ? 1 : 0;

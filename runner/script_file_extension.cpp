@@ -1,5 +1,7 @@
 #include "runner/script_file_extension.h"
 
+#include "platform/tool_state.h"
+#include "services/startup/environment_expansion.h"
 #include "services/startup/system_rules.h"
 #include "services/strings/bytes.h"
 
@@ -38,17 +40,27 @@ Span program_name(const StringValue& command) {
     return {command.bytes + start, static_cast<uint16_t>(end - start)};
 }
 
+// The command and the options as cmd.exe will run them, %NAME% expanded: what the table reads.
+TOOL_STATE StringValue expanded_command;
+TOOL_STATE StringValue expanded_options;
+
 }  // namespace
 
 const char* script_file_extension(const StringValue& command, const StringValue& options) {
-    const Span name = program_name(command);
+    environment_expand(expanded_command, command);
+    environment_expand(expanded_options, options);
+    const Span name = program_name(expanded_command);
+    const char* extension = kOwnScriptFileExtension;
     for (const ScriptExtensionRule& rule : kScriptExtensionRules) {
         if (text_length(rule.program) != name.length || !bytes_equal_upper(name.bytes, rule.program, name.length))
             continue;
-        if (rule.engine_option && !holds_in_any_case(command, rule.engine_option) &&
-            !holds_in_any_case(options, rule.engine_option))
+        if (rule.engine_option && !holds_in_any_case(expanded_command, rule.engine_option) &&
+            !holds_in_any_case(expanded_options, rule.engine_option))
             continue;
-        return rule.extension;
+        extension = rule.extension;
+        break;
     }
-    return kOwnScriptFileExtension;
+    string_clear(expanded_command);
+    string_clear(expanded_options);
+    return extension;
 }

@@ -19,3 +19,16 @@ ArgumentBytes read_argument_bytes(uint8_t (&tail)[kCommandTailLimit]) {
     }
     return {tail, length};
 }
+
+uint16_t argument_bracket_outside_quotes(uint16_t length) {
+    if constexpr (kRules.system_argument_text) {
+        uint16_t given = 0;
+        const uint8_t* text = machine::windows_argument_text(&given);
+        const uint8_t* quoted = machine::windows_argument_quotes();
+        uint16_t at = 0;
+        while (at < given && text[at] == ' ') ++at;
+        for (uint16_t k = 0; k < length && at + k < given; ++k)
+            if (text[at + k] == '[' && quoted[at + k] == 0) return k;
+    }
+    return length;
+}

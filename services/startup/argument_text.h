@@ -16,3 +16,8 @@ struct ArgumentBytes {
 // 126. Windows: the arguments as Windows split and unquoted them, joined by one blank, where the
 // platform keeps them (`tail` unused). Nothing is skipped or changed.
 ArgumentBytes read_argument_bytes(uint8_t (&tail)[kCommandTailLimit]);
+
+// Windows: the 0-based position, in the argument text from its first non-blank (as the command
+// line reads it), of the first "[" that stood outside double quotes on the command line;
+// `length` (that text's length) when there is none. DOS: `length`.
+uint16_t argument_bracket_outside_quotes(uint16_t length);

@@ -48,15 +48,17 @@ struct SystemRules {
     bool environment_any_case;      // a variable's name found in any case
     const char* const* help_spellings;
     uint8_t help_spelling_count;
+    bool quoted_names_whole;  // a "[" that stood between double quotes starts the tag only
+                              // where no "[" outside them does
 };
 
 inline constexpr SystemRules kSystemRuleSets[] = {
     /* dos */ {true, 129, false, false, false, false, false, 124, true, false, kDosHelpSpellings,
-               sizeof kDosHelpSpellings / sizeof *kDosHelpSpellings},
+               sizeof kDosHelpSpellings / sizeof *kDosHelpSpellings, false},
     // A Windows path of up to 260 UTF-16 units takes at most three UTF-8 bytes for each.
     /* windows */
     {false, 1023, true, true, true, true, true, kMaxStringLength, false, true, kWindowsHelpSpellings,
-     sizeof kWindowsHelpSpellings / sizeof *kWindowsHelpSpellings},
+     sizeof kWindowsHelpSpellings / sizeof *kWindowsHelpSpellings, true},
 };
 
 inline constexpr const SystemRules& kRules = kSystemRuleSets[static_cast<uint8_t>(machine::kSystemKind)];
@@ -108,3 +110,9 @@ struct CommandForm {
 inline constexpr char kCmdFileName[] = "CMD.EXE";  // COMSPEC's file name, any case
 inline constexpr CommandForm kCmdForm = {"/S /C \"", "\"", 8191};
 inline constexpr CommandForm kPlainForm = {"/C ", "", 0};
+
+// The characters of a Windows name that cmd.exe reads as more than themselves on its command
+// line outside double quotes (blanks and tabs end an argument; "," ";" "=" end one for its own
+// commands such as TYPE; the rest join, escape, group or expand): a script file name that holds
+// one goes to the interpreter in quotes (command_form.h). "%" expands even inside quotes.
+inline constexpr char kCmdSpecialCharacters[] = " \t&^%!(),;='";
