@@ -13,7 +13,7 @@
 
 #include "tests/dosbox/case_folder.h"
 #include "tests/dosbox/dosbox_machine.h"
-#include "tests/every_machine.h"
+#include "tests/harness/every_machine.h"
 #include "tests/win32/wine_machine.h"
 
 namespace cases {
