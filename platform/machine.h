@@ -100,7 +100,6 @@ uint16_t far_find_byte(FarPtr at, uint8_t byte, uint16_t count);
 bool far_equal_bytes(FarPtr at, const void* bytes, uint16_t count);
 // The `count` bytes at `from` into the data segment at `to`.
 void far_copy_bytes(void* to, FarPtr from, uint16_t count);
-void poke8(FarPtr at, uint8_t value);
 void poke16(FarPtr at, uint16_t value);
 
 uint8_t port_in(uint16_t port);
@@ -120,10 +119,6 @@ struct DosVersion {
 
 // 30h: AL major, AH minor.
 DosVersion dos_version();
-
-// 35h AL=n: ES:BX the vector.   25h AL=n, DS:DX: sets it. Callers disable interrupts around 25h.
-FarPtr dos_get_vector(uint8_t number);
-void dos_set_vector(uint8_t number, FarPtr handler);
 
 // A list of 35h and 25h calls, for the vectors moved as a whole: for each of the first `reads`
 // rows, 35h for vector `number` into slots[slot]; then for each of the `sets` rows that follow,

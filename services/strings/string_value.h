@@ -54,16 +54,9 @@ inline void string_append_value(StringValue& target, const StringValue& source) 
     if (source.length != 0) string_append(target, source.bytes, source.length);
 }
 
-// Blanks (20h only) removed at the right or at both ends.
-void string_trim_right(StringValue& target, const StringValue& source);
-void string_trim(StringValue& target, const StringValue& source);
-
 // 1-based position of the first occurrence of `what` in `in`; 0 when absent or `what` is empty.
 uint16_t string_find_bytes(const StringValue& in, const uint8_t* what, uint16_t count);
 uint16_t string_find_byte(const StringValue& in, uint8_t byte);
-
-// The substring from a 1-based start, at most count bytes; empty when start is past the end.
-void string_substring(StringValue& target, const StringValue& source, uint16_t start, uint16_t count);
 
 // --- texts -----------------------------------------------------------------------------------
 
