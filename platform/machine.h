@@ -148,7 +148,11 @@ DosResult dos_set_device_info(uint16_t handle, uint16_t info);
 
 // 3Ch DS:DX=ASCIIZ CX=attribute: AX the handle.
 DosResult dos_create(const char* name, uint16_t attribute);
-// 3Dh DS:DX=ASCIIZ AL=access (00h read, 01h write; no sharing bits): AX the handle.
+// 3Dh DS:DX=ASCIIZ AL=access (no sharing bits): AX the handle.
+namespace dos_access {
+constexpr uint8_t read = 0x00;
+constexpr uint8_t write = 0x01;
+}  // namespace dos_access
 DosResult dos_open(const char* name, uint8_t access);
 // 3Eh BX=handle.
 DosResult dos_close(uint16_t handle);

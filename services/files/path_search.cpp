@@ -13,7 +13,6 @@
 namespace {
 
 constexpr uint8_t kEntrySeparator = ';';
-constexpr uint8_t kAccessRead = 0x00;
 constexpr char kCmdExtension[] = ".CMD";
 constexpr uint16_t kExtensionLength = sizeof(kCmdExtension) - 1;
 
@@ -47,7 +46,7 @@ bool names_fit(uint16_t length) {
 // The candidate of `total` bytes, which ends in the ".BAT" that was added, as a ".CMD" instead.
 machine::DosResult open_as_cmd(uint16_t total) {
     bytes_copy(candidate + total - kExtensionLength, kCmdExtension, kExtensionLength);
-    return machine::dos_open(candidate, kAccessRead);
+    return machine::dos_open(candidate, machine::dos_access::read);
 }
 
 }  // namespace
@@ -72,7 +71,7 @@ SERVICE_ENTRY void find_along_path(StringValue& name, bool cmd_too) {
             if (total <= files::kFullNameLimit) {  // a longer one is passed over
                 bytes_copy(candidate + length, name.bytes, name.length);
                 candidate[total] = 0;
-                machine::DosResult r = machine::dos_open(candidate, kAccessRead);
+                machine::DosResult r = machine::dos_open(candidate, machine::dos_access::read);
                 bool as_cmd = false;
                 if constexpr (kRules.cmd_batch_files) {
                     // cmd's order in each folder: ".BAT", then ".CMD".
