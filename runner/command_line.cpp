@@ -19,7 +19,7 @@ void read_argument_text() {
     // Only Windows' command line can be longer than a string may be.
     if constexpr (kRules.system_argument_text)
         if (length > kMaxStringLength) raise_error(error::illegal_function_call);
-    set_upper_cased(run_state.argument_text, given.bytes + at, length);
+    string_set_upper_cased(run_state.argument_text, given.bytes + at, length);
 }
 
 // The batch file name is the argument text before its first "[", the section tag the text from

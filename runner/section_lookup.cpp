@@ -43,7 +43,7 @@ void take_header_value(StringValue& value) {
     if constexpr (kRules.header_values_as_written)
         string_set(value, text, length);
     else
-        set_upper_cased(value, text, length);
+        string_set_upper_cased(value, text, length);
 }
 
 }  // namespace

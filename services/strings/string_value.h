@@ -39,7 +39,7 @@ void string_area_return_block(void* block);
 // The value becomes a copy of the given bytes (which may lie anywhere, also in the area).
 // Error 14, "Out of string space", when the area has no room.
 void string_set(StringValue& target, const uint8_t* bytes, uint16_t length);
-// The same with "a" to "z" upper-cased.
+// The same with "a" to "z" upper-cased; every other byte, blanks too, as given.
 void string_set_upper_cased(StringValue& target, const uint8_t* bytes, uint16_t length);
 inline void string_copy(StringValue& target, const StringValue& source) {
     if (&target != &source) string_set(target, source.bytes, source.length);
