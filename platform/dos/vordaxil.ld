@@ -43,8 +43,8 @@
  * reachable after the child lies above it, and names what does.
  *
  * The kept stack (KEPT_STACK_BYTES) is where the launch moves before it gives memory back, and
- * where the interrupt entries start: the deepest path, a report and a failing close reported in
- * turn, needs some 300 bytes of it, and an interrupt from outside adds its own frames.
+ * where the interrupt entries start. tests/dos_image measures its deepest use in DOSBox and holds
+ * it to half of it (kKeptStackUseLimit), as an interrupt from outside adds its own frames.
  *
  * Code and data are separate segments: every code address (calls, jump tables, vtables, function
  * pointers) is an offset in CS, every data address an offset in DS. Both start at offset 0.
