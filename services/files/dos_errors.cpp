@@ -3,6 +3,7 @@
 #include "platform/tool_state.h"
 
 #include "platform/machine.h"
+#include "services/errors/after_child_messages.h"
 #include "services/startup/program_state.h"
 
 namespace files {
@@ -36,6 +37,19 @@ AFTER_CHILD_DATA constexpr DosErrorRow kDiskTransferErrors[1] = {
 AFTER_CHILD_DATA constexpr DosErrorRow kDeviceTransferErrors[1] = {
     {kAnyDosError, DosErrorRule::plain, error::device_io_error},
 };
+
+// Read after a child: every number these tables, and the rules beside them, can give has its text
+// among the messages kept for a report after a child.
+template <typename Row, unsigned N>
+constexpr bool every_error_kept(const Row (&rows)[N]) {
+    for (const Row& row : rows)
+        if (!errors::kept_after_child(row.error)) return false;
+    return true;
+}
+static_assert(every_error_kept(kCriticalErrors) && every_error_kept(kDiskTransferErrors) &&
+                  every_error_kept(kDeviceTransferErrors) && errors::kept_after_child(error::permission_denied) &&
+                  errors::kept_after_child(error::device_io_error),
+              "a critical error or a failing close after a child reports these");
 
 AFTER_CHILD uint16_t last_extended_error() { return dos_has_extended_error() ? machine::dos_extended_error() : 0; }
 

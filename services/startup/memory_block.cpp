@@ -2,6 +2,7 @@
 
 #include "platform/machine.h"
 #include "platform/tool_state.h"
+#include "services/errors/after_child_messages.h"
 #include "services/errors/raise_error.h"
 #include "services/startup/program_state.h"
 #include "services/strings/string_value.h"
@@ -13,6 +14,10 @@ constexpr uint16_t kLastSegment = 0xFFFF;
 // What the shrink before a child released, for the take-back after it.
 AFTER_CHILD_STATE uint16_t released_paragraphs;
 
+static_assert(errors::kept_after_child(error::startup_memory_arena) &&
+                  errors::kept_after_child(error::startup_far_heap_corrupt) &&
+                  errors::kept_after_child(error::out_of_memory),
+              "the take-back after a child reports these");
 [[noreturn]] AFTER_CHILD void memory_failure(uint16_t dos_error) {
     raise_error(dos_error == machine::dos_error::arena_damaged ? error::startup_memory_arena
                                                                : error::startup_far_heap_corrupt);
