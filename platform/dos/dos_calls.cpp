@@ -1,4 +1,5 @@
-// DOS, interrupt 21h: each call of machine.h in place.
+// DOS, interrupt 21h: each call of machine.h in place, but for the exec (entry.S's
+// vordaxil_exec, which keeps the stack where it finds it again after the child).
 //
 // Each asm statement names as outputs or clobbers exactly the registers that DOS
 // changes for its function (its results: AX, the carry flag, ES:BX for 35h, ...), and puts DS or
@@ -148,8 +149,8 @@ DosResult dos_seek(uint16_t handle, uint8_t method, int32_t offset) {
     return DosResult{failed, ax};
 }
 
-// 59h hands back more than AX: BX, CX, DI and ES:DI, and some versions change SI, DS and BP too.
-// So it is issued as the BIOS calls are (INTERRUPT_IN_PLACE), trusting DOS to keep nothing.
+// 59h hands back more than AX (BX and CH) and changes CL, SI, DI, DS and ES, some versions BP
+// too: so it is issued as the BIOS calls are (INTERRUPT_IN_PLACE), trusting DOS to keep nothing.
 uint16_t dos_extended_error() {
     uint16_t ax = 0x5900, bx = 0;
     asm volatile(INTERRUPT_IN_PLACE("0x21") : "+a"(ax), "+b"(bx) : : "ecx", "edx", "esi", "edi", "memory");
