@@ -70,7 +70,8 @@ TEST(KeptStack, DeepestUseInDosbox) {
 
     const DeepPath kPaths[] = {
         // The take-back of memory after the child fails: a report and the end, from inside the
-        // launch, below the exec's own frames.
+        // launch on the kept stack (the exec's own frames, DOS's saved registers among them,
+        // count as used).
         {"a report after a child",
          {"SET COMSPEC=C:\\KEPTSTK.COM", "VORDAXIL STK[RUN] > C:\\REPORT.TXT"},
          {"Out of memory"}},
