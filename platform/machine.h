@@ -100,7 +100,6 @@ uint16_t far_find_byte(FarPtr at, uint8_t byte, uint16_t count);
 bool far_equal_bytes(FarPtr at, const void* bytes, uint16_t count);
 // The `count` bytes at `from` into the data segment at `to`.
 void far_copy_bytes(void* to, FarPtr from, uint16_t count);
-void poke8(FarPtr at, uint8_t value);
 void poke16(FarPtr at, uint16_t value);
 
 uint8_t port_in(uint16_t port);
@@ -120,10 +119,6 @@ struct DosVersion {
 
 // 30h: AL major, AH minor.
 DosVersion dos_version();
-
-// 35h AL=n: ES:BX the vector.   25h AL=n, DS:DX: sets it. Callers disable interrupts around 25h.
-FarPtr dos_get_vector(uint8_t number);
-void dos_set_vector(uint8_t number, FarPtr handler);
 
 // A list of 35h and 25h calls, for the vectors moved as a whole: for each of the first `reads`
 // rows, 35h for vector `number` into slots[slot]; then for each of the `sets` rows that follow,
@@ -153,7 +148,11 @@ DosResult dos_set_device_info(uint16_t handle, uint16_t info);
 
 // 3Ch DS:DX=ASCIIZ CX=attribute: AX the handle.
 DosResult dos_create(const char* name, uint16_t attribute);
-// 3Dh DS:DX=ASCIIZ AL=access (00h read, 01h write; no sharing bits): AX the handle.
+// 3Dh DS:DX=ASCIIZ AL=access (no sharing bits): AX the handle.
+namespace dos_access {
+constexpr uint8_t read = 0x00;
+constexpr uint8_t write = 0x01;
+}  // namespace dos_access
 DosResult dos_open(const char* name, uint8_t access);
 // 3Eh BX=handle.
 DosResult dos_close(uint16_t handle);

@@ -18,7 +18,7 @@ void read_argument_text() {
     // Only Windows' command line can be longer than a string may be.
     if constexpr (kRules.system_argument_text)
         if (length > kMaxStringLength) raise_error(error::illegal_function_call);
-    set_upper_cased(run_state.argument_text, given.bytes + at, length);
+    string_set_upper_cased(run_state.argument_text, given.bytes + at, length);
 }
 
 // The "[" that starts the tag: the first one; on Windows the first one that stood outside

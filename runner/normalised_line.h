@@ -20,12 +20,6 @@ struct TrimmedLine {
     return {bytes, end};
 }
 
-// The bytes given, upper-cased ("a" to "z" only), as a value. Blanks stay as given: trimming is
-// the caller's (trimmed()).
-inline void set_upper_cased(StringValue& target, const uint8_t* bytes, uint16_t length) {
-    string_set_upper_cased(target, bytes, length);
-}
-
 // Whether the line, normalised, is `text` (normalised itself). Compared where the line lies: no
 // line is copied for it, and most are told apart by their length alone.
 inline bool normalised_line_is(const LineText& line, const uint8_t* text, uint16_t text_length) {

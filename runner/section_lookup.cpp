@@ -38,7 +38,7 @@ bool take_header_value(StringValue& value) {
     if constexpr (kRules.header_values_as_written)
         string_set(value, text, length);
     else
-        set_upper_cased(value, text, length);
+        string_set_upper_cased(value, text, length);
     return true;
 }
 

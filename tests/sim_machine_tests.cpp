@@ -4,6 +4,7 @@
 
 #include <string.h>
 
+#include "platform/hosted/vector_calls.h"
 #include "platform/machine.h"
 #include "tests/harness/sim_machine.h"
 

@@ -68,27 +68,6 @@ TEST(StringValues, OperationsLeaveTheirTargets) {
          "cd"},
         {"upper-cased set of nothing", false,
          [](StringValue& a, StringValue&) { string_set_upper_cased(a, bytes_of(""), 0); }, "", "cd"},
-        {"trim into itself, nothing to trim", false, [](StringValue& a, StringValue&) { string_trim(a, a); }, "ab",
-         "cd"},
-        {"trim into itself", false,
-         [](StringValue& a, StringValue&) {
-             string_set_text(a, "  a b  ");
-             string_trim(a, a);
-         },
-         "a b", "cd"},
-        {"trim at the right into another", false,
-         [](StringValue& a, StringValue& b) {
-             string_set_text(b, " c  ");
-             string_trim_right(a, b);
-         },
-         " c", " c  "},
-        {"trim of blanks alone", false,
-         [](StringValue& a, StringValue&) {
-             string_set_text(a, "   ");
-             string_trim(a, a);
-         },
-         "", "cd"},
-        {"substring into itself", false, [](StringValue& a, StringValue&) { string_substring(a, a, 2, 5); }, "b", "cd"},
         // The area compacts under the step: the sources inside it must be found again.
         {"squeezed: set from the value's own bytes", true,
          [](StringValue& a, StringValue&) { string_set(a, a.bytes + 1, 1); }, "b", "cd"},

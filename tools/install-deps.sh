@@ -7,8 +7,10 @@ set -euo pipefail
 # The build, the host tests and the DOSBox tests.
 required=(cmake make g++ binutils googletest libgtest-dev dosbox zip unzip)
 # The Windows program (MinGW-w64) and its tests under Wine; the Wine console test (tmux);
-# fuzzing (clang with its libFuzzer run-time); the layout check (clang-format).
-optional=(g++-mingw-w64-x86-64 wine wine64 tmux clang libclang-rt-dev clang-format)
+# fuzzing (clang with its libFuzzer run-time); the layout check (clang-format-14: the layout is
+# version 14's, so the package is named with its version, which an upgrade of the system's default
+# clang-format leaves in place).
+optional=(g++-mingw-w64-x86-64 wine wine64 tmux clang libclang-rt-dev clang-format-14)
 
 missing() {  # the packages among "$@" that are not installed
     local p

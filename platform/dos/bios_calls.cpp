@@ -1,31 +1,23 @@
-// BIOS, interrupts 10h and 11h.
+// BIOS, interrupt 10h.
 #include "platform/dos/interrupt_call.h"
 #include "platform/machine.h"
 #include "platform/tool_state.h"
 
 namespace machine {
 
-using dos_platform::InterruptRegisters;
-using dos_platform::registers_with_ax;
-
 namespace {
-
-InterruptRegisters& video(InterruptRegisters& r) {
-    dos_platform::interrupt_10h(r);
-    return r;
-}
-
-InterruptRegisters& video(InterruptRegisters&& r) { return video(r); }
 
 uint16_t pair(uint8_t high, uint8_t low) { return static_cast<uint16_t>(high << 8 | low); }
 
-// AX, BX, CX and DX in and out, in place: the calls the tool makes around every run. Out of
-// line, as each of them would otherwise carry its own copy.
+// AX, BX, CX and DX in and out, in place: every call of interrupt 10h goes through it. Out of
+// line, as each of them would otherwise carry its own copy; below the cut, as the cursor is read
+// after a child.
 struct VideoRegisters {
     uint16_t ax, bx, cx, dx;
 };
 
-__attribute__((noinline)) VideoRegisters video_in_place(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
+AFTER_CHILD __attribute__((noinline)) VideoRegisters video_in_place(uint16_t ax, uint16_t bx, uint16_t cx,
+                                                                    uint16_t dx) {
     asm volatile(INTERRUPT_IN_PLACE("0x10") : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx) : : "esi", "edi", "memory");
     return VideoRegisters{ax, bx, cx, dx};
 }
@@ -37,7 +29,7 @@ VideoState bios_video_state() {
     return VideoState{static_cast<uint8_t>(r.ax), static_cast<uint8_t>(r.ax >> 8), static_cast<uint8_t>(r.bx >> 8)};
 }
 
-void bios_set_mode(uint8_t mode) { video(registers_with_ax(mode)); }
+void bios_set_mode(uint8_t mode) { video_in_place(mode, 0, 0, 0); }
 
 void bios_set_cursor_shape(uint16_t shape) { video_in_place(0x0100, 0, shape, 0); }
 
@@ -51,18 +43,11 @@ AFTER_CHILD CursorState bios_cursor(uint8_t page) {
 }
 
 void bios_scroll_up(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right) {
-    InterruptRegisters r = registers_with_ax(pair(0x06, lines));
-    r.bx = pair(attribute, 0);
-    r.cx = pair(top, left);
-    r.dx = pair(bottom, right);
-    video(r);
+    video_in_place(pair(0x06, lines), pair(attribute, 0), pair(top, left), pair(bottom, right));
 }
 
 void bios_write_character(uint8_t page, uint8_t character, uint8_t attribute, uint16_t count) {
-    InterruptRegisters r = registers_with_ax(pair(0x09, character));
-    r.bx = pair(page, attribute);
-    r.cx = count;
-    video(r);
+    video_in_place(pair(0x09, character), pair(page, attribute), count, 0);
 }
 
 uint8_t bios_font_rows_less_one() {

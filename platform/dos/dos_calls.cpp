@@ -1,7 +1,7 @@
-// DOS, interrupt 21h: each call of machine.h in place, or, for the few rare ones, as a register
-// block.
+// DOS, interrupt 21h: each call of machine.h in place, but for the exec (entry.S's
+// vordaxil_exec, which keeps the stack where it finds it again after the child).
 //
-// In place, each asm statement names as outputs or clobbers exactly the registers that DOS
+// Each asm statement names as outputs or clobbers exactly the registers that DOS
 // changes for its function (its results: AX, the carry flag, ES:BX for 35h, ...), and puts DS or
 // ES back where it set them; DOS keeps every other register, their upper halves too, and DF. So
 // the compiler keeps its values in registers across a call, which spares the code around it
@@ -14,17 +14,7 @@ ASSEMBLY_LINKAGE uint32_t vordaxil_exec(uint32_t program_offset, uint32_t progra
 
 namespace machine {
 
-using dos_platform::InterruptRegisters;
-using dos_platform::registers_with_ax;
-
 namespace {
-
-InterruptRegisters& dos(InterruptRegisters& r) {
-    dos_platform::interrupt_21h(r);
-    return r;
-}
-
-InterruptRegisters& dos(InterruptRegisters&& r) { return dos(r); }
 
 // 3Fh and 40h: AX, BX, CX and DX in, the carry flag and AX out; DOS changes nothing else for
 // them. Like every call below, in place: a shared copy out of line would cost each call its
@@ -41,19 +31,6 @@ AFTER_CHILD DosVersion dos_version() {
     uint16_t ax = 0x3000;
     asm volatile("int $0x21" : "+a"(ax) : : "ebx", "ecx", "memory");
     return DosVersion{static_cast<uint8_t>(ax), static_cast<uint8_t>(ax >> 8)};
-}
-
-FarPtr dos_get_vector(uint8_t number) {
-    uint16_t offset, segment = static_cast<uint16_t>(0x3500 | number);
-    asm volatile("int $0x21\n\tmovw %%es, %%ax\n\tpushw %%ss\n\tpopw %%es" : "+a"(segment), "=b"(offset) : : "memory");
-    return FarPtr{offset, segment};
-}
-
-void dos_set_vector(uint8_t number, FarPtr handler) {
-    asm volatile("movw %%bx, %%ds\n\tint $0x21\n\tpushw %%ss\n\tpopw %%ds"
-                 :
-                 : "a"(static_cast<uint16_t>(0x2500 | number)), "b"(handler.segment), "d"(handler.offset)
-                 : "memory");
 }
 
 // The rows' loops in place: a read row is LODSW (AL the vector, AH the slot), 35h, ES:BX into
@@ -172,9 +149,18 @@ DosResult dos_seek(uint16_t handle, uint8_t method, int32_t offset) {
     return DosResult{failed, ax};
 }
 
-uint16_t dos_extended_error() { return dos(registers_with_ax(0x5900)).ax; }
+// 59h hands back more than AX (BX and CH) and changes CL, SI, DI, DS and ES, some versions BP
+// too: so it is issued as the BIOS calls are (INTERRUPT_IN_PLACE), trusting DOS to keep nothing.
+uint16_t dos_extended_error() {
+    uint16_t ax = 0x5900, bx = 0;
+    asm volatile(INTERRUPT_IN_PLACE("0x21") : "+a"(ax), "+b"(bx) : : "ecx", "edx", "esi", "edi", "memory");
+    return ax;
+}
 
-void dos_disk_reset() { dos(registers_with_ax(0x0D00)); }
+void dos_disk_reset() {
+    uint16_t ax = 0x0D00;
+    asm volatile("int $0x21" : "+a"(ax) : : "memory");
+}
 
 uint8_t dos_current_drive() {
     uint16_t ax = 0x1900;

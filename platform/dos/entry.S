@@ -1,4 +1,4 @@
-// Program entry, the interrupt entries, the register-block interrupt calls and the exec call.
+// Program entry, the interrupt entries and the exec call.
 //
 // Written as plain 16-bit code (.code16) with explicit operand sizes: C++ compiled with -m16
 // calls with `calll` and returns with `retl`, and passes every argument as a 32-bit stack slot.
@@ -114,67 +114,6 @@ processor_refused:
 
 processor_refusal:
     .ascii  "\r\nRequires a 386 or later\r\n$"
-
-// ---------------------------------------------------------------------------------------------
-// void vordaxil_interrupt_NN(InterruptRegisters* r), r in EAX: loads AX, BX, CX, DX, SI, DI, DS, ES
-// from *r (an offset in the data segment), issues the interrupt, and stores the eight registers
-// and the flags back into *r. EBP and the high halves of the kept registers are saved around
-// the call, as some DOS and BIOS functions change BP, DS and ES (21h/59h among them).
-// Layout of *r: ax 0, bx 2, cx 4, dx 6, si 8, di 10, ds 12, es 14, flags 16.
-// The three share one body: each entry passes, in DX, a two-instruction stub that issues its
-// interrupt, and the body calls the stub where it would issue the interrupt itself.
-// ---------------------------------------------------------------------------------------------
-.macro INTERRUPT_CALL number
-    .section .text.vordaxil_interrupt_\number, "ax", @progbits
-    .globl  vordaxil_interrupt_\number
-vordaxil_interrupt_\number:
-    movw    $interrupt_\number, %dx
-    jmp     interrupt_call
-interrupt_\number:
-    int     $0x\number
-    retw
-.endm
-
-    INTERRUPT_CALL 10
-    INTERRUPT_CALL 11
-    INTERRUPT_CALL 21
-
-    .section .text.interrupt_call, "ax", @progbits
-interrupt_call:
-    SAVE_KEPT_REGISTERS
-    pushw   %dx                     // the stub
-    movl    %eax, %ebp              // the block
-    pushw   %bp                     // kept on the stack for after the interrupt
-    movw    0(%bp), %ax
-    movw    2(%bp), %bx
-    movw    4(%bp), %cx
-    movw    6(%bp), %dx
-    movw    8(%bp), %si
-    movw    10(%bp), %di
-    movw    14(%bp), %es
-    movw    12(%bp), %ds
-    callw   *2(%esp)                // the stub: the interrupt (ESP addresses through SS)
-    cld
-    pushfw
-    pushw   %ds
-    pushw   %bp
-    movw    %sp, %bp
-    movw    6(%bp), %bp             // the block again (BP addresses through SS, the data segment)
-    movw    %ax, 0(%bp)
-    movw    %bx, 2(%bp)
-    movw    %cx, 4(%bp)
-    movw    %dx, 6(%bp)
-    movw    %si, 8(%bp)
-    movw    %di, 10(%bp)
-    movw    %es, 14(%bp)
-    popw    %ax                     // BP as the interrupt left it: not reported
-    popw    %ax
-    movw    %ax, 12(%bp)            // DS
-    popw    %ax
-    movw    %ax, 16(%bp)            // flags
-    popw    %ax                     // the block pointer
-    popw    %ax                     // the stub
-    RESTORE_KEPT_REGISTERS_AND_RETURN
 
 // ---------------------------------------------------------------------------------------------
 // uint32_t vordaxil_exec(uint32_t program_offset, uint32_t program_segment, uint32_t block):

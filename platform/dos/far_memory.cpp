@@ -22,13 +22,6 @@ uint16_t peek16(FarPtr at) {
     return value;
 }
 
-void poke8(FarPtr at, uint8_t value) {
-    asm volatile("movw %0, %%fs\n\tmovb %2, %%fs:(%1)"
-                 :
-                 : "r"(at.segment), "r"(uint32_t{at.offset}), "q"(value)
-                 : "memory");
-}
-
 void poke16(FarPtr at, uint16_t value) {
     asm volatile("movw %0, %%fs\n\tmovw %2, %%fs:(%1)"
                  :

@@ -35,15 +35,16 @@
  * again.
  *
  * What goes low is marked in the sources (AFTER_CHILD, AFTER_CHILD_DATA, AFTER_CHILD_STATE in
- * platform/tool_state.h), or is named below: the entry.S routines, what is inline in a header,
- * where a section attribute has no effect, and the BIOS calls' helper in place. Only what kept
- * code calls out of line needs a mark: what the compiler inlines lies where its caller does.
+ * platform/tool_state.h), or, for the entry.S routines, named below by their sections, which
+ * entry.S names itself. No C++ name appears here: renaming a function or a table cannot move it.
+ * Only what kept code calls out of line needs a mark: what the compiler inlines lies where its
+ * caller does.
  * Everything else lands above the cut. tests/dos_image checks, on the linked program, that nothing
  * reachable after the child lies above it, and names what does.
  *
  * The kept stack (KEPT_STACK_BYTES) is where the launch moves before it gives memory back, and
- * where the interrupt entries start: the deepest path, a report and a failing close reported in
- * turn, needs some 300 bytes of it, and an interrupt from outside adds its own frames.
+ * where the interrupt entries start. tests/dos_image measures its deepest use in DOSBox and holds
+ * it to half of it (kKeptStackUseLimit), as an interrupt from outside adds its own frames.
  *
  * Code and data are separate segments: every code address (calls, jump tables, vtables, function
  * pointers) is an offset in CS, every data address an offset in DS. Both start at offset 0.
@@ -104,12 +105,8 @@ SECTIONS
     .kept_text 0 : AT(HEADER_BYTES)
     {
         *(.text.after_child .text.after_child.*)
-        /* Inline in headers, where a section attribute has no effect; and the BIOS calls'
-           helper in place, named here so that its asm statement stays as it is. */
-        *(.text._ZN12dos_platform17registers_with_axEt)
-        *(.text._ZN7machine12_GLOBAL__N_114video_in_placeEtttt*)
+        /* entry.S's routines that run after a child. */
         *(.text.vordaxil_exec)
-        *(.text.vordaxil_interrupt_* .text.interrupt_call)
         *(.text.vordaxil_*_entry)
         . = ALIGN(16);
     }
@@ -119,9 +116,6 @@ SECTIONS
     .kept_data 0 : AT(HEADER_BYTES + __kept_text_bytes)
     {
         *(.rodata.after_child .rodata.after_child.*)
-        /* Tables of services/files/dos_errors.h, inline in a header. */
-        *(.rodata._ZN5files15kCriticalErrorsE .rodata._ZN5files19kDiskTransferErrorsE)
-        *(.rodata._ZN5files21kDeviceTransferErrorsE)
         *(.data.after_child .data.after_child.*)
         . = ALIGN(4);
     }

@@ -1,5 +1,6 @@
 // The host machines move a list of vectors one call at a time: each call is seen as if it were
 // made on its own.
+#include "platform/hosted/vector_calls.h"
 #include "platform/machine.h"
 
 namespace machine {

@@ -1,4 +1,5 @@
 // DOS's process services: version, vectors, Ctrl-Break state, memory blocks, the ends.
+#include "platform/hosted/vector_calls.h"
 #include "platform/machine.h"
 #include "platform/sim/sim.h"
 #include "platform/sim/sim_internal.h"

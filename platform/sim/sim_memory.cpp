@@ -148,11 +148,6 @@ uint16_t peek16(FarPtr at) {
                                  *sim::detail::resolve({uint16_t(at.offset + 1), at.segment}) << 8);
 }
 
-void poke8(FarPtr at, uint8_t value) {
-    sim::detail::count_step();
-    *sim::detail::resolve(at) = value;
-}
-
 void poke16(FarPtr at, uint16_t value) {
     sim::detail::count_step();
     *sim::detail::resolve(at) = static_cast<uint8_t>(value);

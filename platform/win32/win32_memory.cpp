@@ -11,6 +11,7 @@
 
 #include "platform/hosted/host_object_windows.h"
 #include "platform/hosted/port_stubs.h"
+#include "platform/hosted/vector_calls.h"
 #include "platform/machine.h"
 #include "platform/win32/win32_internal.h"
 
@@ -104,11 +105,6 @@ uint8_t peek8(FarPtr at) { return *resolve(at); }
 
 uint16_t peek16(FarPtr at) {
     return static_cast<uint16_t>(*resolve(at) | *resolve({static_cast<uint16_t>(at.offset + 1), at.segment}) << 8);
-}
-
-void poke8(FarPtr at, uint8_t value) {
-    *resolve(at) = value;
-    stored(at);
 }
 
 void poke16(FarPtr at, uint16_t value) {

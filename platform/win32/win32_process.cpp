@@ -118,7 +118,7 @@ BOOL WINAPI ignore_break(DWORD event) { return event == CTRL_C_EVENT || event ==
 LONG CALLBACK divide_error(EXCEPTION_POINTERS* info) {
     DWORD code = info->ExceptionRecord->ExceptionCode;
     if (code != EXCEPTION_INT_DIVIDE_BY_ZERO && code != EXCEPTION_INT_OVERFLOW) return EXCEPTION_CONTINUE_SEARCH;
-    machine::FarPtr vector = machine::dos_get_vector(code == EXCEPTION_INT_OVERFLOW ? 0x04 : 0x00);
+    machine::FarPtr vector = win32::real_mode().vector(code == EXCEPTION_INT_OVERFLOW ? 0x04 : 0x00);
     if (code == EXCEPTION_INT_OVERFLOW && vector == machine::handler_address(machine::Handler::overflow_trap))
         tool::overflow_trap();
     if (code == EXCEPTION_INT_DIVIDE_BY_ZERO && vector == machine::handler_address(machine::Handler::divide_trap))

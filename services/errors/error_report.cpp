@@ -2,6 +2,7 @@
 #include "platform/tool_state.h"
 
 #include "services/console/console.h"
+#include "services/errors/after_child_messages.h"
 #include "services/errors/message_catalogue.h"
 
 namespace {
@@ -45,6 +46,10 @@ uint16_t message_number_of(uint16_t error_number) {
 
 namespace errors {
 
+static_assert(kept_after_child(message::unprintable_error) && kept_after_child(message::in) &&
+                  kept_after_child(message::module) && kept_after_child(message::at_address) &&
+                  kept_after_child(message::hit_any_key),
+              "a report after a child prints its own texts");
 AFTER_CHILD void write_full_report(uint16_t number, machine::FarPtr step_address) {
     console_note_report();
     put_line_end();

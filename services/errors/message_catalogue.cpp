@@ -1,6 +1,7 @@
 #include "services/errors/message_catalogue.h"
 
 #include "platform/tool_state.h"
+#include "services/errors/after_child_messages.h"
 #include "services/errors/raise_error.h"
 #include "services/strings/bytes.h"
 
@@ -37,39 +38,6 @@ constexpr MessageCatalogue catalogue() {
 extern constexpr MessageCatalogue kMessageCatalogue = catalogue();
 
 namespace {
-
-// The messages a report after a child can print: the errors raised from the take-back after it
-// on to the end, the traps', the critical errors' and the closing channels' (none is open by
-// then, but their close is on the way to every end), and the report's own texts. The catalogue
-// lies above the part kept while a child runs (platform/dos/vordaxil.ld); these entries are
-// copied below it before the child, in the catalogue's own format.
-constexpr uint16_t run_time(uint16_t error_number) {
-    return static_cast<uint16_t>(message::run_time_base + error_number);
-}
-constexpr uint16_t kAfterChildMessages[] = {
-    run_time(error::illegal_function_call),
-    run_time(error::overflow),
-    run_time(error::out_of_memory),
-    run_time(error::division_by_zero),
-    run_time(error::device_timeout),
-    run_time(error::device_fault),
-    run_time(error::out_of_paper),
-    run_time(error::device_io_error),
-    run_time(error::disk_full),
-    run_time(error::device_unavailable),
-    run_time(error::permission_denied),
-    run_time(error::disk_not_ready),
-    run_time(error::disk_media_error),
-    run_time(error::path_file_access_error),
-    message::unprintable_error,
-    message::hit_any_key,
-    message::in,
-    message::module,
-    message::at_address,
-    error::internal_string_area,
-    error::startup_memory_arena,
-    error::startup_far_heap_corrupt,
-};
 
 constexpr uint8_t kAfterChildCount = sizeof(kAfterChildMessages) / sizeof(kAfterChildMessages[0]);
 

@@ -1,6 +1,7 @@
 // Every message of the catalogue, in one list: the error numbers (error::, raise_error.h), the
 // other message numbers (message::, message_catalogue.h) and the catalogue's bytes
 // (message_catalogue.cpp) are all made from it, so no number exists without its text.
+// The catalogue is the system's own, whole: the texts no step of this tool raises stay in it.
 //
 // In ascending message number, the catalogue's order (a build-time check holds it):
 //   RUN_TIME(name, n, text)     run-time error n, which the tool raises: error::name, message

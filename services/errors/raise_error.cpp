@@ -3,6 +3,7 @@
 
 #include "platform/machine.h"
 #include "platform/tool_state.h"
+#include "services/errors/after_child_messages.h"
 #include "services/errors/error_report.h"
 #include "services/startup/termination.h"
 
@@ -45,6 +46,9 @@ AFTER_CHILD SERVICE_ENTRY void raise_error(uint16_t number) {
 
 namespace tool {
 
+static_assert(errors::kept_after_child(error::division_by_zero) && errors::kept_after_child(error::overflow) &&
+                  errors::kept_after_child(error::illegal_function_call),
+              "the traps stay in place after a child");
 AFTER_CHILD void divide_trap() { raise_error(error::division_by_zero); }
 
 AFTER_CHILD void overflow_trap() { raise_error(inside_step() ? error::illegal_function_call : error::overflow); }

@@ -5,7 +5,9 @@
 
 #include "services/errors/message_list.h"
 
-// Error number kinds: 1..255 a run-time error, 9000h..93FFh internal, 9800h..98FFh start-up.
+// Error number kinds: 1..255 a run-time error (the full report; the number is the exit code),
+// 9800h..98FFh a start-up error (the short report, exit 255), and every other number an
+// internal error (the full report, exit 255; the tool's own are 9000h and up).
 // The numbers the tool raises, each with its text (message_list.h).
 namespace error {
 #define ERROR_NUMBER_OF_RUN_TIME(name, n, text) constexpr uint16_t name = n;

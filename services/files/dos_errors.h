@@ -57,13 +57,11 @@ inline constexpr DosErrorRow kReopenErrors[] = {
     {dos_error::file_not_found, DosErrorRule::plain, error::file_not_found},
     {kAnyDosError, DosErrorRule::plain, error::too_many_files},
 };
-// 3Fh, 40h, 42h and 3Eh on a disk file, and on a character device.
-inline constexpr DosErrorRow kDiskTransferErrors[] = {
-    {kAnyDosError, DosErrorRule::sharing, error::path_file_access_error},
-};
-inline constexpr DosErrorRow kDeviceTransferErrors[] = {
-    {kAnyDosError, DosErrorRule::plain, error::device_io_error},
-};
+// 3Fh, 40h, 42h and 3Eh on a disk file, and on a character device. Read after a child too, by
+// the close on the way to every end: defined in dos_errors.cpp, below the cut (the link drops
+// the mark of a table defined inline in a header).
+extern const DosErrorRow kDiskTransferErrors[1];
+extern const DosErrorRow kDeviceTransferErrors[1];
 
 // The extended error of the last failed DOS call: 59h on DOS 3.0 and later, 0 before.
 uint16_t last_extended_error();
@@ -78,7 +76,7 @@ inline uint8_t error_for(const DosErrorRow (&table)[N], uint16_t dos_error) {
 }
 
 // Critical errors (interrupt 24h). A sharing or lock violation in the extended error comes
-// before this table; a code not in it is 57.
+// before the table (in dos_errors.cpp); a code not in it is 57.
 enum class FailingUnit : uint8_t { any, disk, character_device };
 
 struct CriticalErrorRow {
@@ -95,16 +93,6 @@ constexpr uint8_t unknown_media = 0x07;
 constexpr uint8_t out_of_paper = 0x09;
 constexpr uint8_t write_fault = 0x0A;
 }  // namespace critical_code
-
-inline constexpr CriticalErrorRow kCriticalErrors[] = {
-    {critical_code::write_protected, FailingUnit::any, error::permission_denied},
-    {critical_code::unknown_unit, FailingUnit::any, error::device_unavailable},
-    {critical_code::out_of_paper, FailingUnit::any, error::out_of_paper},
-    {critical_code::write_fault, FailingUnit::any, error::device_fault},
-    {critical_code::not_ready, FailingUnit::disk, error::disk_not_ready},
-    {critical_code::unknown_media, FailingUnit::disk, error::disk_media_error},
-    {critical_code::not_ready, FailingUnit::character_device, error::device_timeout},
-};
 
 // The error number of a critical error, given the extended error read for it.
 uint8_t critical_error_number(uint8_t code, bool character_device, uint16_t extended);

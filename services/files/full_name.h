@@ -36,6 +36,8 @@ struct DeviceEntry {
     const char* dos_name;
 };
 
+// The system's whole device list, kept whole though the tool opens only a batch file and its
+// script file: a batch file named "SCRN:X" is a device that cannot be read, never a file.
 inline constexpr DeviceEntry kDevices[] = {
     {"KYBD", kReading, "CON"},
     {"SCRN", kWriting, "CON"},

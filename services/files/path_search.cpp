@@ -13,7 +13,6 @@
 namespace {
 
 constexpr uint8_t kEntrySeparator = ';';
-constexpr uint8_t kAccessRead = 0x00;
 constexpr char kCmdExtension[] = ".CMD";
 constexpr uint16_t kExtensionLength = sizeof(kCmdExtension) - 1;
 
@@ -47,7 +46,7 @@ bool names_fit(uint16_t length) {
 // The candidate of `total` bytes, which ends in the ".BAT" that was added, as a ".CMD" instead.
 machine::DosResult open_as_cmd(uint16_t total) {
     bytes_copy(candidate + total - kExtensionLength, kCmdExtension, kExtensionLength);
-    return machine::dos_open(candidate, kAccessRead);
+    return machine::dos_open(candidate, machine::dos_access::read);
 }
 
 // What a look into one folder came to.
@@ -71,7 +70,7 @@ Look look_into_folder(StringValue& name, uint16_t length, bool cmd_too) {
     // as a missing drive is: the open and the close are let fail where DOS allows it. In the
     // current folder, as for a name with its drive or folder, it is the tool's report.
     if (length != 0) machine::dos_fail_critical_errors(true);
-    machine::DosResult r = machine::dos_open(candidate, kAccessRead);
+    machine::DosResult r = machine::dos_open(candidate, machine::dos_access::read);
     bool as_cmd = false;
     if constexpr (kRules.cmd_batch_files) {
         // cmd's order in each folder: ".BAT", then ".CMD".

@@ -3,6 +3,7 @@
 
 #include "platform/machine.h"
 #include "platform/tool_state.h"
+#include "services/errors/after_child_messages.h"
 #include "services/errors/raise_error.h"
 #include "services/files/dos_errors.h"
 #include "services/files/full_name.h"
@@ -133,6 +134,8 @@ AFTER_CHILD uint8_t transfer_error(const ChannelRecord& c, uint16_t dos_error) {
 }
 
 // A write that came up short: the channel goes at once, without the rest of its buffer.
+static_assert(errors::kept_after_child(error::device_io_error) && errors::kept_after_child(error::disk_full),
+              "a close on the way to an end after a child may come up short");
 [[noreturn]] AFTER_CHILD void write_came_short(ChannelRecord& c) {
     uint8_t number = has(c, flag::character_device) ? error::device_io_error : error::disk_full;
     discard(c);

@@ -10,6 +10,7 @@
 
 #include "platform/machine.h"
 #include "platform/tool_state.h"
+#include "services/errors/after_child_messages.h"
 #include "services/errors/raise_error.h"
 #include "services/strings/bytes.h"
 
@@ -77,6 +78,7 @@ uint16_t string_area_compact() {
     return machine::near_offset(area.free);
 }
 
+static_assert(errors::kept_after_child(error::internal_string_area), "the end moves after a child too");
 AFTER_CHILD void string_area_set_end(uint16_t end) {
     uint8_t* new_end = machine::near_pointer(static_cast<uint16_t>(end & ~(kAlign - 1)));
     // Blocks never move, so the end only moves while none is taken.

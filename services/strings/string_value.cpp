@@ -49,29 +49,6 @@ SERVICE_ENTRY void string_append(StringValue& target, const uint8_t* bytes, uint
     target.length = total;
 }
 
-namespace {
-
-void trim(StringValue& target, const StringValue& source, bool left, bool right) {
-    uint16_t start = 0;
-    uint16_t end = source.length;
-    while (left && start < end && source.bytes[start] == ' ') ++start;
-    while (right && end > start && source.bytes[end - 1] == ' ') --end;
-    // A value trimmed into itself that has no outer blanks stays as it is.
-    if (&target == &source && end - start == source.length) return;
-    string_substring(target, source, static_cast<uint16_t>(start + 1), static_cast<uint16_t>(end - start));
-}
-
-}  // namespace
-
-SERVICE_ENTRY void string_trim_right(StringValue& target, const StringValue& source) {
-    NOTE_STEP();
-    trim(target, source, false, true);
-}
-SERVICE_ENTRY void string_trim(StringValue& target, const StringValue& source) {
-    NOTE_STEP();
-    trim(target, source, true, true);
-}
-
 uint16_t string_find_bytes(const StringValue& in, const uint8_t* what, uint16_t n) {
     if (n == 0 || n > in.length) return 0;
     for (uint16_t at = 0; at + n <= in.length; ++at)
@@ -82,18 +59,4 @@ uint16_t string_find_bytes(const StringValue& in, const uint8_t* what, uint16_t 
 uint16_t string_find_byte(const StringValue& in, uint8_t byte) {
     uint16_t at = bytes_find(in.bytes, byte, in.length);
     return at == in.length ? 0 : static_cast<uint16_t>(at + 1);
-}
-
-SERVICE_ENTRY void string_substring(StringValue& target, const StringValue& source, uint16_t start, uint16_t count) {
-    NOTE_STEP();
-    if (start == 0) start = 1;
-    if (start > source.length) {
-        strings::area_release(target);
-        return;
-    }
-    uint16_t rest = static_cast<uint16_t>(source.length - start + 1);
-    if (count > rest) count = rest;
-    // A value that keeps all its bytes stays where it is (a trim that finds no blank).
-    if (&target == &source && count == source.length) return;
-    set_bytes(target, source.bytes + start - 1, count);
 }

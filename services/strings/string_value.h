@@ -39,7 +39,7 @@ void string_area_return_block(void* block);
 // The value becomes a copy of the given bytes (which may lie anywhere, also in the area).
 // Error 14, "Out of string space", when the area has no room.
 void string_set(StringValue& target, const uint8_t* bytes, uint16_t length);
-// The same with "a" to "z" upper-cased.
+// The same with "a" to "z" upper-cased; every other byte, blanks too, as given.
 void string_set_upper_cased(StringValue& target, const uint8_t* bytes, uint16_t length);
 inline void string_copy(StringValue& target, const StringValue& source) {
     if (&target != &source) string_set(target, source.bytes, source.length);
@@ -54,16 +54,9 @@ inline void string_append_value(StringValue& target, const StringValue& source) 
     if (source.length != 0) string_append(target, source.bytes, source.length);
 }
 
-// Blanks (20h only) removed at the right or at both ends.
-void string_trim_right(StringValue& target, const StringValue& source);
-void string_trim(StringValue& target, const StringValue& source);
-
 // 1-based position of the first occurrence of `what` in `in`; 0 when absent or `what` is empty.
 uint16_t string_find_bytes(const StringValue& in, const uint8_t* what, uint16_t count);
 uint16_t string_find_byte(const StringValue& in, uint8_t byte);
-
-// The substring from a 1-based start, at most count bytes; empty when start is past the end.
-void string_substring(StringValue& target, const StringValue& source, uint16_t start, uint16_t count);
 
 // --- texts -----------------------------------------------------------------------------------
 

@@ -13,4 +13,9 @@ constexpr int64_t kExeSizeLimit = 16896;
 // the free memory the program finds started directly, less what it finds started by the tool.
 constexpr int64_t kChildMemoryLimit = 6144;
 
+// Bytes of the kept stack (512, platform/dos/vordaxil.ld) that the deepest paths on it may use,
+// measured in DOSBox (kept_stack_test.cpp): half of it, so that an interrupt from outside, which
+// adds its own frames wherever the stack stands, still finds room.
+constexpr int64_t kKeptStackUseLimit = 256;
+
 }  // namespace dos_image
