@@ -6,9 +6,13 @@
 #   FILL cccc llll   Started by the tool as its command interpreter (COMSPEC); cccc the tool's
 #                    code paragraphs, llll the lowest offset of its kept stack (hexadecimal). Fills
 #                    from llll up to the stack pointer DOS keeps in the tool's PSP (2Eh) for the
-#                    exec's return (what DOS saved above it stays), then answers the next two 4Ah
-#                    calls with error 8 and no memory to spare: the take-back of memory after the
-#                    child fails, and the tool reports "Out of memory" and ends from there.
+#                    exec's return (what DOS saved above it stays) and stays resident: the tool
+#                    takes everything back after the child and ends with its exit code, 0.
+#   EXEC llll nnnn   Started before the tool; llll the kept stack's lowest offset. At the nnnnth
+#                    load and execute (4B00h) it fills from llll up to the caller's stack pointer
+#                    in the caller's stack segment (the tool's data segment) and fails the call
+#                    with error 8: the tool reports "Out of memory" from the kept stack, after
+#                    the child's call, and ends from there.
 #   CRIT llll hhhh nnnn  Started before the tool; llll and hhhh the kept stack's lowest offset and
 #                    its top. At the tool's nnnnth read of a file (3Fh, a handle above 4) it fills
 #                    that range in the caller's data segment and raises a critical error (24h,
@@ -42,6 +46,8 @@ _start:
         je      read
         cmpl    $0x54495243, (%si)      # "CRIT"
         je      crit
+        cmpl    $0x43455845, (%si)      # "EXEC"
+        je      exec
         inc     %si
         jmp     1b
 
@@ -77,7 +83,15 @@ fill:
         push    %ds
         pop     %es
 
-        movb    $2, failing_resizes
+        jmp     stay_resident
+
+exec:
+        add     $4, %si
+        call    parse_hex
+        mov     %ax, fill_low
+        call    parse_hex
+        mov     %ax, execs_left
+        movb    $1, exec_state
         jmp     stay_resident
 
 crit:
@@ -107,20 +121,40 @@ stay_resident:
 hook:
         cmp     $0x4c, %ah
         je      at_end
-        cmp     $0x4a, %ah
-        je      at_resize
+        cmp     $0x4b, %ah
+        je      at_exec
         cmp     $0x3f, %ah
         je      at_read
         cmp     $0x40, %ah
         je      at_write
 chain:  ljmp    *%cs:old_21
 
-at_resize:
-        cmpb    $0, %cs:failing_resizes
-        je      chain
-        decb    %cs:failing_resizes
+at_exec:
+        cmp     $0x00, %al
+        jne     chain
+        cmpb    $1, %cs:exec_state
+        jne     chain
+        decw    %cs:execs_left
+        jnz     chain
+        movb    $2, %cs:exec_state
+        mov     %ss, %cs:parent_data    # the tool's stack lies in its data segment
+        push    %es
+        push    %di
+        push    %cx
+        push    %ss
+        pop     %es
+        mov     %cs:fill_low, %di
+        mov     %sp, %cx                # what lies below the stack pointer is free
+        mov     %cx, %cs:fill_top
+15:     mov     %di, %ax
+        xor     $PATTERN, %al
+        stosb
+        cmp     %cx, %di
+        jb      15b
+        pop     %cx
+        pop     %di
+        pop     %es
         mov     $8, %ax
-        xor     %bx, %bx
         jmp     failed
 
 at_read:
@@ -148,7 +182,8 @@ at_read:
 at_write:
         cmp     $4, %bx
         jbe     chain
-        jcxz    chain
+        test    %cx, %cx
+        jz      chain
         cmpb    $2, %cs:write_state
         jne     chain
 failing_write:
@@ -276,7 +311,8 @@ fill_low:       .word   0
 fill_top:       .word   0
 lowest_written: .word   0
 reads_left:     .word   0
-failing_resizes: .byte  0
+execs_left:     .word   0
+exec_state:     .byte   0               # EXEC: 1 armed, 2 the call failed
 write_state:    .byte   0               # CRIT: 1 armed, 2 the critical error raised, 3 done
 scanned:        .byte   0
 result_name:    .asciz  "C:\\KEPTSTK.TXT"

@@ -69,11 +69,17 @@ TEST(KeptStack, DeepestUseInDosbox) {
     ASSERT_TRUE(code_paragraphs != 0 && low != 0 && top > low) << "the program names no kept stack";
 
     const DeepPath kPaths[] = {
-        // The take-back of memory after the child fails: a report and the end, from inside the
+        // A child that stays resident: the take-backs after it and the end, from inside the
         // launch on the kept stack (the exec's own frames, DOS's saved registers among them,
         // count as used).
-        {"a report after a child",
+        {"the take-backs after a child and the end",
          {"SET COMSPEC=C:\\KEPTSTK.COM", "VORDAXIL STK[RUN] > C:\\REPORT.TXT"},
+         {}},
+        // The child's start fails: the report and the end from inside the launch, after the
+        // execution call, on the kept stack. The tool's is the second 4B00h: the shell's start
+        // of the tool is the first.
+        {"a report after the child's call",
+         {"KEPTSTK EXEC {low} 0002", "VORDAXIL STK[RUN] > C:\\REPORT.TXT"},
          {"Out of memory"}},
         // A critical error while the script file's buffer holds lines: the handler's report from
         // the stack's top, then the flush on the way to the end fails and is reported in turn.
