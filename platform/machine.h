@@ -122,7 +122,8 @@ DosVersion dos_version();
 
 // A list of 35h and 25h calls, for the vectors moved as a whole: for each of the first `reads`
 // rows, 35h for vector `number` into slots[slot]; then for each of the `sets` rows that follow,
-// 25h for vector `number` from slots[slot]. Callers disable interrupts around it.
+// 25h for vector `number` from slots[slot]. Interrupts are disabled from the first call to the
+// last, and left after it as the move found them.
 struct VectorSlot {
     uint8_t number;
     uint8_t slot;

@@ -36,12 +36,15 @@ AFTER_CHILD DosVersion dos_version() {
 // The rows' loops in place: a read row is LODSW (AL the vector, AH the slot), 35h, ES:BX into
 // the slot; a set row LODSW, LDS DX from the slot, 25h. DX holds the slots' address while 35h
 // runs, BX while 25h runs (neither call reads the other); ES and DS come back as the data
-// segment.
+// segment. The flags are pushed before the CLI and popped at the end, so that interrupts come
+// back enabled only when the move found them so.
 AFTER_CHILD void dos_move_vectors(const VectorSlot* rows, uint8_t reads, uint8_t sets, FarPtr* slots) {
     static_assert(sizeof(VectorSlot) == 2 && sizeof(FarPtr) == 4, "the rows' layout the loops read");
     uint16_t counts = static_cast<uint16_t>(reads | sets << 8);
     uint16_t slot;
-    asm volatile("testb %%cl, %%cl\n\t"
+    asm volatile("pushfw\n\t"
+                 "cli\n\t"
+                 "testb %%cl, %%cl\n\t"
                  "jz 2f\n"
                  "1:\tlodsw\n\t"
                  "movzbw %%ah, %%di\n\t"
@@ -68,7 +71,7 @@ AFTER_CHILD void dos_move_vectors(const VectorSlot* rows, uint8_t reads, uint8_t
                  "popw %%ds\n\t"
                  "decb %%ch\n\t"
                  "jnz 3b\n"
-                 "4:"
+                 "4:\tpopfw"
                  : "+S"(rows), "+c"(counts), "+d"(slots), "=&D"(slot)
                  :
                  : "eax", "ebx", "memory");

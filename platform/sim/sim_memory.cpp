@@ -17,6 +17,7 @@
 
 #include "platform/hosted/host_object_windows.h"
 #include "platform/hosted/port_stubs.h"
+#include "platform/hosted/vector_moves.h"
 #include "platform/machine.h"
 #include "platform/sim/sim.h"
 #include "platform/sim/sim_internal.h"
@@ -179,3 +180,6 @@ void interrupts_enable() {
 }
 
 }  // namespace machine
+
+// Not logged: a question about the machine, not a call of the tool's.
+bool hosted::interrupts_enabled() { return sim::machine().interrupts_enabled; }

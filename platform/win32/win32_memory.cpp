@@ -12,6 +12,7 @@
 #include "platform/hosted/host_object_windows.h"
 #include "platform/hosted/port_stubs.h"
 #include "platform/hosted/vector_calls.h"
+#include "platform/hosted/vector_moves.h"
 #include "platform/machine.h"
 #include "platform/win32/win32_internal.h"
 
@@ -136,3 +137,6 @@ FarPtr dos_get_vector(uint8_t number) { return win32::real_mode().vector(number)
 void dos_set_vector(uint8_t number, FarPtr handler) { win32::real_mode().set_vector(number, handler); }
 
 }  // namespace machine
+
+// Nothing here ever disables them (interrupts_disable does nothing), so a move finds them enabled.
+bool hosted::interrupts_enabled() { return true; }

@@ -13,6 +13,7 @@
 #include "services/launch/interpreter_check.h"
 #include "services/startup/environment.h"
 #include "services/startup/memory_block.h"
+#include "services/startup/no87_print.h"
 #include "services/startup/program_state.h"
 #include "services/startup/system_rules.h"
 #include "services/startup/taken_over_state.h"
@@ -122,6 +123,8 @@ void fill_fcbs() {
 [[noreturn]] AFTER_CHILD __attribute__((noinline)) void run_child_and_end() {
     machine::DosResult started = machine::dos_exec(areas.program_path, &areas.block);
 
+    startup::take_startup_divide();
+    startup::print_no87_value();
     take_back_vectors_after_child();
     console_after_child();
     take_back_traps_and_break();

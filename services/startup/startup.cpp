@@ -8,8 +8,8 @@
 #include "services/errors/raise_error.h"
 #include "services/files/text_channels.h"
 #include "services/startup/environment.h"
-#include "services/startup/floating_point.h"
 #include "services/startup/memory_block.h"
+#include "services/startup/no87_print.h"
 #include "services/startup/program_state.h"
 #include "services/startup/taken_over_state.h"
 #include "services/startup/termination.h"
@@ -57,7 +57,7 @@ void startup_take_over() {
 
     environment_read();
     program.no87_value = environment_value(EnvironmentVariable::no87);
-    startup::floating_point_setup();
+    startup::print_no87_value();
 
     if (version.major == 2 && version.minor < 10) raise_error(error::startup_requires_dos_2_10);
 

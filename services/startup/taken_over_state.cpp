@@ -1,41 +1,304 @@
 // Every take-over beside its give-back: the vectors, the timer-tick store, the interrupt
 // controller's mask, Ctrl-Break checking; and the ends and the child that give them back.
+// The vectors are one table, a row each (kTaken); every list of moves names only a vector and
+// the column it gets, and is made into rows for the platform's move when compiled.
 #include "services/startup/taken_over_state.h"
+
+#include <stddef.h>
 
 #include "platform/pc_memory.h"
 #include "platform/tool_state.h"
-#include "services/startup/floating_point.h"
 #include "services/startup/program_state.h"
 
 namespace {
 
-// The far pointers kept to give back and those a list of moves passes along, by their places in
-// slots[].
+// --- the taken-over vectors, one row each -------------------------------------------------------
+
+// Where a vector's value comes from when the vector is set.
+enum class Source : uint8_t {
+    none,        // the row has no such value
+    kept,        // the vector's own kept slot
+    handler,     // one of the tool's handlers (`which`: a machine::Handler)
+    vector,      // vector `which` as it is when the move starts
+    tick_store,  // the doubleword at 0000:0512h
+};
+
+struct Value {
+    Source source;
+    uint8_t which;
+};
+
+constexpr Value kNone = {Source::none, 0};
+constexpr Value kKept = {Source::kept, 0};
+constexpr Value kTickStore = {Source::tick_store, 0};
+constexpr Value handler(machine::Handler which) { return {Source::handler, static_cast<uint8_t>(which)}; }
+constexpr Value value_of(uint8_t number) { return {Source::vector, number}; }
+
+// A vector the tool takes over. `found`: where the value found at start lies while the tool runs;
+// a child gets it, and the end gives it back. `tool`: the value while the tool runs. A vector
+// the tool leaves as found has its value then kept around a child: `tool` is kKept.
+// `under_tool`: a value of the tool's in place before `tool` and again after a child until
+// `tool` is (00h: the start-up divide handler).
+struct TakenVector {
+    uint8_t number;
+    Value found;
+    Value tool;
+    Value under_tool;
+};
+
+constexpr TakenVector kTaken[] = {
+    {vector::divide, kKept, handler(machine::Handler::divide_trap), handler(machine::Handler::startup_divide)},
+    {vector::overflow, kKept, handler(machine::Handler::overflow_trap), kNone},
+    {vector::critical_error, kKept, handler(machine::Handler::critical_error), kNone},
+    {vector::keyboard, value_of(vector::spare_keyboard), kKept, kNone},
+    {vector::timer, value_of(vector::spare_timer), kKept, kNone},
+    {vector::timer_tick, kTickStore, kKept, kNone},
+    {vector::spare_keyboard, kKept, value_of(vector::keyboard), kNone},
+    {vector::spare_timer, kKept, value_of(vector::timer), kNone},
+};
+constexpr uint8_t kRows = sizeof kTaken / sizeof kTaken[0];
+
+constexpr uint8_t row_of(uint8_t number) {
+    for (uint8_t row = 0; row < kRows; ++row)
+        if (kTaken[row].number == number) return row;
+    return kRows;
+}
+
+constexpr bool is_value_of(Value value, uint8_t number) {
+    return value.source == Source::vector && value.which == number;
+}
+
+constexpr bool takes_value_of(const TakenVector& row, uint8_t number) {
+    return is_value_of(row.found, number) || is_value_of(row.tool, number) || is_value_of(row.under_tool, number);
+}
+
+// The row whose value this row gets, or that gets this row's value; the row itself when there is
+// none (the timer tick goes to the store and back instead).
+constexpr uint8_t partner(uint8_t row) {
+    for (uint8_t other = 0; other < kRows; ++other)
+        if (other != row &&
+            (takes_value_of(kTaken[row], kTaken[other].number) || takes_value_of(kTaken[other], kTaken[row].number)))
+            return other;
+    return row;
+}
+
+// A row is read in passing when its value goes into its partner's vector, or into the store.
+constexpr bool passes(uint8_t row) { return partner(row) != row || kTaken[row].found.source == Source::tick_store; }
+
+// The slots, each with one meaning in every move: first a kept slot for each row; then a
+// passing slot for each pair of partners (the value on its way from one vector into the other,
+// within one move) and one for the timer tick (on its way to or from the store); then the tool's
+// handlers, noted at start-up.
 namespace slot {
-constexpr uint8_t divide_found = 0;    // 00h before the start-up divide handler (or after a child)
-constexpr uint8_t overflow_saved = 1;  // 04h before the overflow trap
-constexpr uint8_t critical_saved = 2;  // 24h before the critical-error handler
-constexpr uint8_t spare_ef_own = 3;    // EFh and F0h as they were before the tool started
-constexpr uint8_t spare_f0_own = 4;
-constexpr uint8_t before_child_keyboard = 5;  // 09h, 08h and 1Ch as the tool had them, put back
-constexpr uint8_t before_child_timer = 6;     // after a child
-constexpr uint8_t before_child_timer_tick = 7;
-// Within one list only: a vector on its way into another, and the timer-tick store's value.
-constexpr uint8_t copy_first = 8;
-constexpr uint8_t copy_second = 9;
-constexpr uint8_t timer_tick = 10;
-// The tool's handlers, noted at start-up: a vector is set to one as to any kept value.
-constexpr uint8_t handlers = 11;
-constexpr uint8_t startup_divide = handlers + static_cast<uint8_t>(machine::Handler::startup_divide);
-constexpr uint8_t divide_trap = handlers + static_cast<uint8_t>(machine::Handler::divide_trap);
-constexpr uint8_t overflow_trap = handlers + static_cast<uint8_t>(machine::Handler::overflow_trap);
-constexpr uint8_t critical_error = handlers + static_cast<uint8_t>(machine::Handler::critical_error);
-constexpr uint8_t count = critical_error + 1;
+constexpr uint8_t kept(uint8_t row) { return row; }
+constexpr uint8_t passing_before(uint8_t row) {
+    uint8_t slot = kRows;
+    for (uint8_t earlier = 0; earlier < row; ++earlier)
+        if (passes(earlier) && partner(earlier) >= earlier) ++slot;
+    return slot;
+}
+constexpr uint8_t passing(uint8_t row) { return passing_before(partner(row) < row ? partner(row) : row); }
+constexpr uint8_t handlers = passing_before(kRows);
+constexpr uint8_t count = handlers + static_cast<uint8_t>(machine::Handler::critical_error) + 1;
+constexpr uint8_t tick = passing(row_of(vector::timer_tick));
 }  // namespace slot
 
-// Every slot is written before it is read: each give-back reads only slots its take-over (or
-// the list itself) wrote, and runs only once that take-over has run (the flags below).
+// Every slot is written before it is read: a passing slot within its move, a kept one by the
+// take-over whose give-back reads it, which runs only once that take-over has run (the flags of
+// taken_over below), and the handlers' at start-up.
 AFTER_CHILD_SCRATCH machine::FarPtr slots[slot::count];
+
+// --- the moves, made from the rows ----------------------------------------------------------------
+
+enum class Column : uint8_t { found, tool, under_tool };
+enum class Op : uint8_t {
+    set,   // the vector gets the value of the column
+    take,  // the same, its value before kept in its kept slot
+    park,  // the vector's value goes to the timer-tick store; the vector stays
+};
+struct Step {
+    uint8_t number;
+    Op op;
+    Column to;
+};
+
+constexpr Step set(uint8_t number, Column to) { return {number, Op::set, to}; }
+constexpr Step take(uint8_t number, Column to) { return {number, Op::take, to}; }
+constexpr Step park(uint8_t number) { return {number, Op::park, Column::found}; }
+
+// Never defined: a step that calls it cannot be made when compiled, so the build fails there.
+void step_without_a_value();
+
+constexpr Value value_in(const Step& step) {
+    const uint8_t row = row_of(step.number);
+    if (row == kRows) step_without_a_value();  // a vector with no row
+    const TakenVector& taken = kTaken[row];
+    Value value = step.to == Column::found ? taken.found : step.to == Column::tool ? taken.tool : taken.under_tool;
+    if (value.source == Source::none) step_without_a_value();
+    return value;
+}
+
+constexpr uint8_t slot_of(Value value, uint8_t row) {
+    switch (value.source) {
+    case Source::kept: return slot::kept(row);
+    case Source::handler: return static_cast<uint8_t>(slot::handlers + value.which);
+    case Source::vector: return slot::passing(row_of(value.which));
+    default: return slot::tick;
+    }
+}
+
+// What a move does with the timer-tick store, besides its rows.
+enum class Tick : uint8_t { untouched = 0, loaded = 1, parked = 2 };
+
+// A list of steps as it runs: first every read (the vectors of `take` into their kept slots, in
+// the order of the steps; then each vector whose value another gets, or that is parked, into its
+// passing slot, in the order it is needed), then every set, in the order of the steps. Since all
+// reads come first, a vector copied to another carries the value it had when the move began.
+template <size_t N>
+struct Plan {
+    machine::VectorSlot reads[2 * N];
+    machine::VectorSlot sets[N];
+    uint8_t read_count = 0, set_count = 0;
+    Tick tick = Tick::untouched;
+
+    constexpr explicit Plan(const Step (&steps)[N]) : reads{}, sets{} {
+        for (const Step& step : steps)
+            if (step.op == Op::take) reads[read_count++] = {step.number, slot::kept(row_of(step.number))};
+        for (const Step& step : steps) {
+            uint8_t row = row_of(step.number);
+            Value value = value_in(step);
+            if (step.op == Op::park) {
+                reads[read_count++] = {step.number, slot::passing(row)};
+                tick = Tick::parked;
+            } else if (value.source == Source::vector) {
+                machine::VectorSlot read = {value.which, slot::passing(row_of(value.which))};
+                bool listed = false;
+                for (uint8_t k = 0; k < read_count; ++k)
+                    listed |= reads[k].number == read.number && reads[k].slot == read.slot;
+                if (!listed) reads[read_count++] = read;
+            } else if (value.source == Source::tick_store) {
+                tick = Tick::loaded;
+            }
+            if (step.op != Op::park) sets[set_count++] = {step.number, slot_of(value, row)};
+        }
+    }
+    constexpr uint32_t shape() const { return read_count | set_count << 8 | uint32_t(tick) << 16; }
+};
+
+// The moves of one list as data: its rows, reads then sets, and their counts and use of the
+// timer-tick store in `Shape` (reads | sets << 8 | Tick << 16).
+template <uint32_t Shape>
+struct VectorMoves {
+    static constexpr uint8_t reads = Shape & 0xFF;
+    static constexpr uint8_t sets = (Shape >> 8) & 0xFF;
+    static constexpr Tick tick = static_cast<Tick>(Shape >> 16);
+    machine::VectorSlot rows[reads + sets];
+};
+
+template <uint32_t Shape, size_t N>
+constexpr VectorMoves<Shape> moves_from(const Step (&steps)[N]) {
+    Plan<N> plan(steps);
+    VectorMoves<Shape> moves{};
+    for (uint8_t k = 0; k < moves.reads; ++k) moves.rows[k] = plan.reads[k];
+    for (uint8_t k = 0; k < moves.sets; ++k) moves.rows[moves.reads + k] = plan.sets[k];
+    return moves;
+}
+
+template <size_t N>
+constexpr uint32_t shape_of(const Step (&steps)[N]) {
+    return Plan<N>(steps).shape();
+}
+
+// --- the lists ----------------------------------------------------------------------------------
+
+constexpr Step kTakeStartupDivideSteps[] = {take(vector::divide, Column::under_tool)};
+constexpr Step kGiveBackStartupDivideSteps[] = {set(vector::divide, Column::found)};
+
+// 00h is not kept: under the divide trap it holds the start-up divide handler, and what 00h gets
+// back is the value found before that handler.
+constexpr Step kTakeTrapsSteps[] = {
+    set(vector::divide, Column::tool),
+    take(vector::overflow, Column::tool),
+    take(vector::critical_error, Column::tool),
+};
+// The start-up divide handler under the traps is given back with them: 00h would get the
+// handler and at once after it the value found before it, so it gets that value alone.
+constexpr Step kGiveBackTrapsSteps[] = {
+    set(vector::overflow, Column::found),
+    set(vector::critical_error, Column::found),
+    set(vector::divide, Column::found),
+};
+constexpr Step kGiveBackOverflowSteps[] = {set(vector::overflow, Column::found)};
+
+constexpr Step kTakeSparesSteps[] = {
+    take(vector::spare_keyboard, Column::tool),
+    take(vector::spare_timer, Column::tool),
+    park(vector::timer_tick),
+};
+// 08h is left as it is: the tool never changes it.
+constexpr Step kGiveBackSparesSteps[] = {
+    set(vector::timer_tick, Column::found),
+    set(vector::keyboard, Column::found),
+    set(vector::spare_keyboard, Column::found),
+    set(vector::spare_timer, Column::found),
+};
+
+// Around a child: every row gets its found value, the tool's own values of the vectors it left
+// as found kept; after it, the start-up divide handler, then these, then the traps.
+constexpr Step kBeforeChildSteps[] = {
+    set(vector::overflow, Column::found),       set(vector::critical_error, Column::found),
+    take(vector::keyboard, Column::found),    // from EFh
+    take(vector::timer, Column::found),       // from F0h
+    take(vector::timer_tick, Column::found),  // from the store
+    set(vector::spare_keyboard, Column::found), set(vector::spare_timer, Column::found),
+    set(vector::divide, Column::found),
+};
+// EFh and F0h get copies of the keyboard and timer vectors as the child left them.
+constexpr Step kAfterChildSteps[] = {
+    set(vector::spare_keyboard, Column::tool), set(vector::spare_timer, Column::tool),
+    set(vector::timer, Column::tool),  // the tool's own, kept before the child
+    set(vector::timer_tick, Column::tool),     set(vector::keyboard, Column::tool),
+};
+
+// The lists after a child, in the order they run, must set back exactly the vectors set before
+// it, each last to its value while the tool runs; and the list before it must set every row to
+// its found value, keeping the tool's value of each row that keeps it.
+template <size_t N>
+constexpr const Step* last_set(const Step (&steps)[N], uint8_t number, const Step* last) {
+    for (const Step& step : steps)
+        if (step.number == number && step.op != Op::park) last = &step;
+    return last;
+}
+
+constexpr bool child_moves_mirrored() {
+    for (uint8_t row = 0; row < kRows; ++row) {
+        uint8_t number = kTaken[row].number;
+        const Step* before = last_set(kBeforeChildSteps, number, nullptr);
+        if (before == nullptr || before->to != Column::found) return false;
+        if ((kTaken[row].tool.source == Source::kept) != (before->op == Op::take)) return false;
+        const Step* after = last_set(kTakeStartupDivideSteps, number, nullptr);
+        after = last_set(kAfterChildSteps, number, after);
+        after = last_set(kTakeTrapsSteps, number, after);
+        if (after == nullptr || after->to != Column::tool) return false;
+    }
+    return true;
+}
+static_assert(child_moves_mirrored(), "a vector given back before a child is taken back after it");
+
+AFTER_CHILD_DATA constexpr auto kTakeStartupDivide =
+    moves_from<shape_of(kTakeStartupDivideSteps)>(kTakeStartupDivideSteps);
+AFTER_CHILD_DATA constexpr auto kGiveBackStartupDivide =
+    moves_from<shape_of(kGiveBackStartupDivideSteps)>(kGiveBackStartupDivideSteps);
+AFTER_CHILD_DATA constexpr auto kTakeTraps = moves_from<shape_of(kTakeTrapsSteps)>(kTakeTrapsSteps);
+AFTER_CHILD_DATA constexpr auto kGiveBackTraps = moves_from<shape_of(kGiveBackTrapsSteps)>(kGiveBackTrapsSteps);
+AFTER_CHILD_DATA constexpr auto kGiveBackOverflow =
+    moves_from<shape_of(kGiveBackOverflowSteps)>(kGiveBackOverflowSteps);
+constexpr auto kTakeSpares = moves_from<shape_of(kTakeSparesSteps)>(kTakeSparesSteps);
+AFTER_CHILD_DATA constexpr auto kGiveBackSpares = moves_from<shape_of(kGiveBackSparesSteps)>(kGiveBackSparesSteps);
+constexpr auto kBeforeChild = moves_from<shape_of(kBeforeChildSteps)>(kBeforeChildSteps);
+AFTER_CHILD_DATA constexpr auto kAfterChild = moves_from<shape_of(kAfterChildSteps)>(kAfterChildSteps);
+
+// --- moving ---------------------------------------------------------------------------------------
 
 struct TakenOverState {
     uint8_t break_state;        // DOS Ctrl-Break checking to give back
@@ -47,68 +310,33 @@ struct TakenOverState {
 
 AFTER_CHILD_STATE TakenOverState taken_over;
 
-constexpr uint8_t kCascadeIrqBit = 0x04;
-constexpr uint8_t kTimerIrqBit = 0x01;
-constexpr uint8_t kModelWithCascade = 0xFC;  // its second interrupt controller hangs on IRQ 2
-
 // The doubleword at 0000:0512h holds the timer-tick vector found at start-up.
 constexpr machine::FarPtr kTimerTickStore = {machine::pc_memory::timer_tick_store,
                                              machine::pc_memory::vector_table_segment};
 constexpr machine::FarPtr kTimerTickStoreHigh = {machine::pc_memory::timer_tick_store + 2,
                                                  machine::pc_memory::vector_table_segment};
 
-void keep_timer_tick(machine::FarPtr tick) {
-    machine::poke16(kTimerTickStore, tick.offset);
-    machine::poke16(kTimerTickStoreHigh, tick.segment);
+// Out of line, for every list alike. `counts`: the reads in the low byte, the sets in the high one.
+AFTER_CHILD __attribute__((noinline)) void move_vector_rows(const machine::VectorSlot* rows, uint16_t counts) {
+    machine::dos_move_vectors(rows, static_cast<uint8_t>(counts), static_cast<uint8_t>(counts >> 8), slots);
 }
 
-AFTER_CHILD machine::FarPtr kept_timer_tick() {
-    return {machine::peek16(kTimerTickStore), machine::peek16(kTimerTickStoreHigh)};
+// One list, with interrupts disabled while its vectors move (the platform's move sees to it).
+template <uint32_t Shape>
+void move_vectors(const VectorMoves<Shape>& moves) {
+    using Moves = VectorMoves<Shape>;
+    if constexpr (Moves::tick == Tick::loaded)
+        slots[slot::tick] = {machine::peek16(kTimerTickStore), machine::peek16(kTimerTickStoreHigh)};
+    move_vector_rows(moves.rows, static_cast<uint16_t>(Moves::reads | Moves::sets << 8));
+    if constexpr (Moves::tick == Tick::parked) {
+        machine::poke16(kTimerTickStore, slots[slot::tick].offset);
+        machine::poke16(kTimerTickStoreHigh, slots[slot::tick].segment);
+    }
 }
 
-// A vector and a slot of slots[].
-using VectorMove = machine::VectorSlot;
-
-// A list of moves, done with interrupts disabled: first every vector of `read` goes into its
-// slot, then every vector of `set` gets its slot's value, each in the order written. Every list
-// reads a vector before it sets it, so the reads can all come first: a vector copied to another
-// goes through a slot of its own. Data, not calls, so that no move costs code of its own.
-template <uint8_t Reads, uint8_t Sets>
-struct VectorMoves {
-    VectorMove read[Reads];
-    VectorMove set[Sets];
-};
-
-template <uint8_t Sets>
-struct VectorMoves<0, Sets> {
-    VectorMove set[Sets];
-};
-
-// Out of line, for every list alike; the sets follow the reads in memory. `counts`: the reads in
-// the low byte, the sets in the high one.
-AFTER_CHILD __attribute__((noinline)) void move_vector_rows(const VectorMove* moves, uint16_t counts) {
-    machine::dos_move_vectors(moves, static_cast<uint8_t>(counts), static_cast<uint8_t>(counts >> 8), slots);
-}
-
-template <uint8_t Reads, uint8_t Sets>
-void move_vectors(const VectorMoves<Reads, Sets>& moves) {
-    static_assert(sizeof moves == (Reads + Sets) * sizeof(VectorMove), "the sets follow the reads");
-    constexpr uint16_t counts = Reads | Sets << 8;
-    if constexpr (Reads == 0)
-        move_vector_rows(moves.set, counts);
-    else
-        move_vector_rows(moves.read, counts);
-}
-
-}  // namespace
-
-// --- 00h: the start-up divide handler ---------------------------------------------------------
-
-namespace {
-
-// Also after a child, where 00h has the child's value.
-AFTER_CHILD_DATA constexpr VectorMoves<1, 1> kTakeStartupDivide = {{{vector::divide, slot::divide_found}},
-                                                                   {{vector::divide, slot::startup_divide}}};
+constexpr uint8_t kCascadeIrqBit = 0x04;
+constexpr uint8_t kTimerIrqBit = 0x01;
+constexpr uint8_t kModelWithCascade = 0xFC;  // its second interrupt controller hangs on IRQ 2
 
 }  // namespace
 
@@ -119,53 +347,29 @@ void note_handlers() {
         slots[slot::handlers + k] = machine::handler_address(static_cast<machine::Handler>(k));
 }
 
+// --- 00h: the start-up divide handler ---------------------------------------------------------
+
+// Also after a child, where 00h has the child's value, which the end then gives back.
 AFTER_CHILD void take_startup_divide() {
-    machine::interrupts_disable();
     move_vectors(kTakeStartupDivide);
-    machine::interrupts_enable();
     taken_over.startup_divide_taken = true;
 }
 
 // The floating-point support has nothing to shut down; the divide vector gets back the value
 // found before the start-up divide handler.
 AFTER_CHILD void give_back_startup_divide() {
-    AFTER_CHILD_DATA static constexpr VectorMoves<0, 1> kGiveBack = {{{vector::divide, slot::divide_found}}};
-    if (!taken_over.startup_divide_taken) return;
-    machine::interrupts_disable();
-    move_vectors(kGiveBack);
-    machine::interrupts_enable();
+    if (taken_over.startup_divide_taken) move_vectors(kGiveBackStartupDivide);
 }
 
 // --- the traps: 00h, 04h, 24h ------------------------------------------------------------------
 
-// 00h is not kept: under the divide trap it holds the start-up divide handler, and what 00h gets
-// back is the value found before that handler (give_back_traps_and_startup_divide).
 AFTER_CHILD void take_traps() {
-    AFTER_CHILD_DATA static constexpr VectorMoves<2, 3> kTake = {
-        {{vector::overflow, slot::overflow_saved}, {vector::critical_error, slot::critical_saved}},
-        {{vector::divide, slot::divide_trap},
-         {vector::overflow, slot::overflow_trap},
-         {vector::critical_error, slot::critical_error}},
-    };
-    machine::interrupts_disable();
-    move_vectors(kTake);
+    move_vectors(kTakeTraps);
     taken_over.traps_taken = true;
-    machine::interrupts_enable();
 }
 
-// With the start-up divide handler under them, which is given back too: 00h would get the
-// handler and at once after it the value found before it, so it gets that value alone. (The
-// traps are taken only while the start-up divide handler is in 00h.)
-AFTER_CHILD void give_back_traps_and_startup_divide() {
-    AFTER_CHILD_DATA static constexpr VectorMoves<0, 3> kGiveBack = {{
-        {vector::overflow, slot::overflow_saved},
-        {vector::critical_error, slot::critical_saved},
-        {vector::divide, slot::divide_found},
-    }};
-    machine::interrupts_disable();
-    move_vectors(kGiveBack);
-    machine::interrupts_enable();
-}
+// Taken only while the start-up divide handler is in 00h, and given back with it.
+AFTER_CHILD void give_back_traps_and_startup_divide() { move_vectors(kGiveBackTraps); }
 
 // --- the spare vectors EFh, F0h and the timer-tick store --------------------------------------
 
@@ -178,16 +382,7 @@ void take_spare_vectors(uint8_t model_byte) {
         if ((mask & kCascadeIrqBit) != 0)
             machine::port_out(machine::port::pic_mask, static_cast<uint8_t>(mask & ~kCascadeIrqBit));
     }
-    static constexpr VectorMoves<5, 2> kTake = {
-        {{vector::spare_keyboard, slot::spare_ef_own},
-         {vector::spare_timer, slot::spare_f0_own},
-         {vector::keyboard, slot::copy_first},
-         {vector::timer, slot::copy_second},
-         {vector::timer_tick, slot::timer_tick}},
-        {{vector::spare_keyboard, slot::copy_first}, {vector::spare_timer, slot::copy_second}},
-    };
-    move_vectors(kTake);
-    keep_timer_tick(slots[slot::timer_tick]);
+    move_vectors(kTakeSpares);
     taken_over.spares_taken = true;
     machine::interrupts_enable();
 }
@@ -198,15 +393,7 @@ AFTER_CHILD void give_back_spare_vectors() {
     machine::interrupts_disable();
     const uint8_t masked = static_cast<uint8_t>(machine::port_in(machine::port::pic_mask) | kTimerIrqBit);
     machine::port_out(machine::port::pic_mask, masked);
-    AFTER_CHILD_DATA static constexpr VectorMoves<1, 4> kGiveBack = {
-        {{vector::spare_keyboard, slot::copy_first}},
-        {{vector::timer_tick, slot::timer_tick},
-         {vector::keyboard, slot::copy_first},
-         {vector::spare_keyboard, slot::spare_ef_own},
-         {vector::spare_timer, slot::spare_f0_own}},
-    };
-    slots[slot::timer_tick] = kept_timer_tick();
-    move_vectors(kGiveBack);
+    move_vectors(kGiveBackSpares);
     machine::port_out(machine::port::pic_mask, static_cast<uint8_t>(masked & ~kTimerIrqBit));
     machine::interrupts_enable();
 }
@@ -243,13 +430,7 @@ AFTER_CHILD void give_back_at_end() {
 // terminate. EFh and F0h hold copies of the keyboard and timer vectors and 0000:0512h a copy
 // of the timer tick's, none of them an address in the tool, so they are left as they are.
 AFTER_CHILD void give_back_after_startup_error() {
-    AFTER_CHILD_DATA static constexpr VectorMoves<0, 1> kGiveBackOverflow = {
-        {{vector::overflow, slot::overflow_saved}}};
-    if (taken_over.traps_taken) {
-        machine::interrupts_disable();
-        move_vectors(kGiveBackOverflow);
-        machine::interrupts_enable();
-    }
+    if (taken_over.traps_taken) move_vectors(kGiveBackOverflow);
     give_back_startup_divide();
 }
 
@@ -257,59 +438,18 @@ AFTER_CHILD void give_back_after_startup_error() {
 
 // --- around a child ----------------------------------------------------------------------------
 
-// The traps' vectors in the same list; 00h, as at the end, gets the value found before the
-// start-up divide handler alone.
 void give_back_before_child() {
     startup::give_back_break();
-    static constexpr VectorMoves<5, 8> kGiveBack = {
-        {{vector::keyboard, slot::before_child_keyboard},
-         {vector::timer, slot::before_child_timer},
-         {vector::timer_tick, slot::before_child_timer_tick},
-         {vector::spare_keyboard, slot::copy_first},
-         {vector::spare_timer, slot::copy_second}},
-        {{vector::overflow, slot::overflow_saved},
-         {vector::critical_error, slot::critical_saved},
-         {vector::keyboard, slot::copy_first},
-         {vector::timer, slot::copy_second},
-         {vector::timer_tick, slot::timer_tick},
-         {vector::spare_keyboard, slot::spare_ef_own},
-         {vector::spare_timer, slot::spare_f0_own},
-         {vector::divide, slot::divide_found}},
-    };
-    machine::interrupts_disable();
-    slots[slot::timer_tick] = kept_timer_tick();
-    move_vectors(kGiveBack);
-    machine::interrupts_enable();
+    move_vectors(kBeforeChild);
 }
 
-AFTER_CHILD void take_back_vectors_after_child() {
-    AFTER_CHILD_DATA static constexpr VectorMoves<2, 5> kTakeBack = {
-        {{vector::keyboard, slot::copy_first}, {vector::timer, slot::copy_second}},
-        {{vector::spare_keyboard, slot::copy_first},
-         {vector::spare_timer, slot::copy_second},
-         {vector::timer, slot::before_child_timer},
-         {vector::timer_tick, slot::before_child_timer_tick},
-         {vector::keyboard, slot::before_child_keyboard}},
-    };
-    startup::take_startup_divide();
-    startup::floating_point_setup();
-    machine::interrupts_disable();
-    move_vectors(kTakeBack);
-    machine::interrupts_enable();
-}
+AFTER_CHILD void take_back_vectors_after_child() { move_vectors(kAfterChild); }
 
 void take_back_traps_and_break() {
     startup::take_traps();
     startup::take_break();
 }
 
-namespace startup {
-
-// --- the floating-point support -----------------------------------------------------------------
-
 // The tool does no floating-point work, so its floating-point support takes over no vectors and
 // never asks whether a coprocessor is there; what binds is the NO87 rule: the value is shown, at
-// start-up and again after a child. The tool's own environment block does not move while it
-// runs, so NO87 is looked up once, at start-up.
-
-}  // namespace startup
+// start-up and again after a child (no87_print.cpp).

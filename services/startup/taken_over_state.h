@@ -18,13 +18,15 @@ constexpr uint8_t spare_keyboard = 0xEF;
 constexpr uint8_t spare_timer = 0xF0;
 }  // namespace vector
 
-// Within start-up and its ends (startup.cpp, termination.cpp).
+// Within start-up and its ends (startup.cpp, termination.cpp); the start-up divide handler also
+// after a child (launch.cpp).
 namespace startup {
 
 // The far addresses of the tool's handlers, noted once at start-up for the take-overs.
 void note_handlers();
 
-// 00h: the start-up divide handler, in place from start-up on; given back at every end.
+// 00h: the start-up divide handler, in place from start-up on and again from just after a child;
+// given back at every end.
 void take_startup_divide();
 void give_back_startup_divide();
 
@@ -50,8 +52,9 @@ void give_back_after_startup_error();
 }  // namespace startup
 
 // Around a child: the machine as it was before the tool (Ctrl-Break checking, the traps, the
-// keyboard, timer and timer-tick vectors, EFh, F0h, 00h), and taken again afterwards, the traps
-// and Ctrl-Break last, after the console.
+// keyboard, timer and timer-tick vectors, EFh, F0h, 00h), and taken again afterwards: first the
+// start-up divide handler (startup::take_startup_divide), then the keyboard, timer and
+// timer-tick vectors and EFh and F0h, and the traps and Ctrl-Break last, after the console.
 void give_back_before_child();
 void take_back_vectors_after_child();
 void take_back_traps_and_break();

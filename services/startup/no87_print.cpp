@@ -1,4 +1,4 @@
-#include "services/startup/floating_point.h"
+#include "services/startup/no87_print.h"
 
 #include "platform/machine.h"
 #include "platform/tool_state.h"
@@ -6,7 +6,7 @@
 
 namespace startup {
 
-AFTER_CHILD void floating_point_setup() {
+AFTER_CHILD void print_no87_value() {
     machine::FarPtr value = program.no87_value;
     if (value.segment != 0 || value.offset != 0) {
         while (machine::peek8(value) == ' ') ++value.offset;
