@@ -100,7 +100,7 @@ SERVICE_ENTRY void find_along_path(StringValue& name, bool cmd_too) {
         bool quoted = false;
         for (;;) {
             ended_by = at.offset < kEnvironmentLimit ? machine::peek8(at) : 0;
-            ++at.offset;
+            environment_step(at);
             if (ended_by == 0 || (ended_by == kEntrySeparator && !quoted)) break;
             if constexpr (kRules.quoted_path_entries) {
                 // The quotes are no part of the folder's name; a ";" between them is.

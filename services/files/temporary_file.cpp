@@ -13,6 +13,10 @@ namespace {
 // The full name of the file made, empty while there is none.
 TOOL_STATE char made[files::kFullNameSize];
 
+constexpr uint16_t kNormalFile = 0x00;  // no attribute
+// The line on standard error, before the file's full name, when the file cannot be removed.
+constexpr char kNotRemoved[] = "Script file not removed: ";
+
 }  // namespace
 
 SERVICE_ENTRY void temporary_file_create(StringValue& name, const char* extension) {
@@ -35,7 +39,17 @@ SERVICE_ENTRY void temporary_file_create(StringValue& name, const char* extensio
 AFTER_CHILD void temporary_file_remove() {
     if constexpr (kRules.own_script_file) {
         if (made[0] == 0) return;
-        machine::dos_delete(made);
+        machine::DosResult r = machine::dos_delete(made);
+        // A script may have made its own file read-only: the attribute goes, then the file.
+        if (r.failed && r.value == files::dos_error::access_denied &&
+            !machine::dos_set_attributes(made, kNormalFile).failed)
+            r = machine::dos_delete(made);
+        // Gone already is gone; a file that stays is named, so that its user can remove it.
+        if (r.failed && r.value != files::dos_error::file_not_found && r.value != files::dos_error::path_not_found) {
+            machine::windows_error_output(reinterpret_cast<const uint8_t*>(kNotRemoved), sizeof kNotRemoved - 1);
+            machine::windows_error_output(reinterpret_cast<const uint8_t*>(made), text_length(made));
+            machine::windows_error_output(reinterpret_cast<const uint8_t*>("\r\n"), 2);
+        }
         made[0] = 0;
     }
 }

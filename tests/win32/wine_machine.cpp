@@ -7,7 +7,8 @@
 //             (so Wine sees it as up to date), dosdevices\z: to the host root, dosdevices\c:
 //             pointed at the folder of the case that runs;
 //   C<n>\     case n's drive C:, with the link "windows" to the shared prefix's Windows folder;
-//   CASE<n>.IN, .OUT, .KEY   RUNCASE's input, standard output, standard input;
+//   CASE<n>.IN, .OUT, .KEY   RUNCASE's input, standard output and standard error (in the order
+//                            the tool wrote them, as a console shows them), standard input;
 //   CASE<n>.RC                the tool's exit code in all its 32 bits, as RUNCASE got it.
 // Cases run one after another in the private prefix; its wineserver is ended with the table.
 //
@@ -154,6 +155,19 @@ struct PrefixLock {
     }
 };
 
+// Wine's cmd.exe warns on standard error of a command line of 8,191 characters, which Windows'
+// cmd.exe runs without a word: the warning and the line it shows are Wine's, dropped from what
+// the case shows.
+std::string without_wine_cmd_warnings(std::string out) {
+    static const std::string warning = "Line in Batch processing possibly truncated. Using:";
+    for (size_t at; (at = out.find(warning)) != std::string::npos;) {
+        size_t end = out.find('\n', at);
+        end = end == std::string::npos ? end : out.find('\n', end + 1);
+        out.erase(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+    }
+    return out;
+}
+
 std::string wine_environment(const fs::path& prefix) {
     return "WINEPREFIX=" + shell_quoted(prefix.string()) + " WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' ";
 }
@@ -258,7 +272,7 @@ std::vector<Outcome> run_on_wine(const std::vector<Case>& table, const WineOptio
                               shell_quoted(options.runcase) + " " + shell_quoted(windows_path(in.string())) + " " +
                               shell_quoted(exe) + " " + shell_quoted(windows_path(rc.string())) + " > " +
                               shell_quoted(out.string()) + " < " +
-                              shell_quoted(c.stdin_redirected ? keys.string() : "/dev/null") + " 2>/dev/null";
+                              shell_quoted(c.stdin_redirected ? keys.string() : "/dev/null") + " 2>&1";
         int status = std::system(command.c_str());
         int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         if (code == 124 || code == 137 || code < 0) {
@@ -276,7 +290,7 @@ std::vector<Outcome> run_on_wine(const std::vector<Case>& table, const WineOptio
             continue;
         }
         outcome.exit_code = std::stoi(*full);
-        outcome.out = read_bytes(out).value_or("");
+        outcome.out = without_wine_cmd_warnings(read_bytes(out).value_or(""));
         bool child_laid = false;
         for (const File& file : c.files) child_laid = child_laid || file.path == kChildName;
         outcome.files = files_on(drive, child_laid);
