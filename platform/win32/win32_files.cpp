@@ -185,8 +185,8 @@ DosResult dos_set_attributes(const char* name, uint16_t attribute) {
     wchar_t wide[kWideNameRoom];
     if (win32::text_to_wide(name, static_cast<int>(strlen(name)), wide, kWideNameRoom) < 0)
         return win32::fail_with(ERROR_FILENAME_EXCED_RANGE, false);
-    constexpr uint16_t kDosAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                        FILE_ATTRIBUTE_ARCHIVE;
+    constexpr uint16_t kDosAttributes =
+        FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
     DWORD attributes = attribute & kDosAttributes;
     if (!SetFileAttributesW(wide, attributes ? attributes : FILE_ATTRIBUTE_NORMAL))
         return win32::fail_with(GetLastError(), false);

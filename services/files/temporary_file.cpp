@@ -14,6 +14,7 @@ namespace {
 TOOL_STATE char made[files::kFullNameSize];
 
 constexpr uint16_t kNormalFile = 0x00;  // no attribute
+constexpr uint8_t kReadAccess = 0x00;
 // The line on standard error, before the file's full name, when the file cannot be removed.
 constexpr char kNotRemoved[] = "Script file not removed: ";
 
@@ -44,8 +45,20 @@ AFTER_CHILD void temporary_file_remove() {
         if (r.failed && r.value == files::dos_error::access_denied &&
             !machine::dos_set_attributes(made, kNormalFile).failed)
             r = machine::dos_delete(made);
+        // A delete may be answered well and leave the file (a system that unlinks at the close,
+        // and fails there): a file that still opens is there. (One only marked for deletion, open
+        // elsewhere, does not open, and goes with the last close.)
+        bool stays =
+            r.failed && r.value != files::dos_error::file_not_found && r.value != files::dos_error::path_not_found;
+        if (!r.failed) {
+            machine::DosResult open = machine::dos_open(made, kReadAccess);
+            if (!open.failed) {
+                machine::dos_close(open.value);
+                stays = true;
+            }
+        }
         // Gone already is gone; a file that stays is named, so that its user can remove it.
-        if (r.failed && r.value != files::dos_error::file_not_found && r.value != files::dos_error::path_not_found) {
+        if (stays) {
             machine::windows_error_output(reinterpret_cast<const uint8_t*>(kNotRemoved), sizeof kNotRemoved - 1);
             machine::windows_error_output(reinterpret_cast<const uint8_t*>(made), text_length(made));
             machine::windows_error_output(reinterpret_cast<const uint8_t*>("\r\n"), 2);

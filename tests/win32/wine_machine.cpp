@@ -89,8 +89,8 @@ std::string case_input(const Case& c) {
     return in;
 }
 
-std::string lay_case(const Case& c, const fs::path& drive, const WineOptions& options,
-                     std::vector<fs::path>& immutable) {
+std::string lay_case(const Case& c, const fs::path& drive, const WineOptions& options, std::vector<fs::path>& immutable,
+                     std::vector<fs::path>& append_only) {
     std::error_code error;
     fs::create_directories(drive, error);
     for (const std::string& dir : c.dirs) fs::create_directories(host_path(drive, dir), error);
@@ -113,6 +113,12 @@ std::string lay_case(const Case& c, const fs::path& drive, const WineOptions& op
         if (!file.read_only) continue;
         std::string problem = make_read_only(host_path(drive, file.path), immutable);
         if (!problem.empty()) return problem;
+    }
+    if (options.temporary_folder_append_only) {
+        const fs::path temporary = drive / kTemporaryFolder;
+        if (std::system(("chattr +a " + shell_quoted(temporary.string()) + " 2>/dev/null").c_str()) != 0)
+            return "C:\\TEMP cannot be made append-only here (chattr +a failed)";
+        append_only.push_back(temporary);
     }
     if (options.root_read_only) {
         if (std::system(("chattr +i " + shell_quoted(drive.string()) + " 2>/dev/null").c_str()) != 0)
@@ -245,6 +251,7 @@ std::vector<Outcome> run_on_wine(const std::vector<Case>& table, const WineOptio
     const std::string env = wine_environment(prefix);
     const std::string exe = windows_path(options.exe);
     std::vector<fs::path> immutable;
+    std::vector<fs::path> append_only;
 
     for (size_t n = 0; n < table.size(); ++n) {
         const Case& c = table[n];
@@ -253,7 +260,7 @@ std::vector<Outcome> run_on_wine(const std::vector<Case>& table, const WineOptio
         if (!outcome.machine_error.empty()) continue;
         const std::string number = std::to_string(n);
         const fs::path drive = folder / ("C" + number);
-        outcome.machine_error = lay_case(c, drive, options, immutable);
+        outcome.machine_error = lay_case(c, drive, options, immutable, append_only);
         if (!outcome.machine_error.empty()) continue;
         fs::path in = folder / ("CASE" + number + ".IN");
         fs::path out = folder / ("CASE" + number + ".OUT");
@@ -298,6 +305,8 @@ std::vector<Outcome> run_on_wine(const std::vector<Case>& table, const WineOptio
 
     std::system((env + "wineserver -k >/dev/null 2>&1").c_str());
     give_back_writes(immutable);
+    for (const fs::path& path : append_only)
+        std::system(("chattr -a " + shell_quoted(path.string()) + " 2>/dev/null").c_str());
     if (options.keep_folder) {
         std::cerr << "wine run folder: " << folder << "\n";
     } else {

@@ -34,6 +34,8 @@ struct WineOptions {
     bool keep_folder = false;     // leave the run's folder in place (its path goes to stderr)
     bool root_read_only = false;  // the root folder of C: unwritable once the case is laid, as
                                   // for a standard user (chattr +i; undone after the table)
+    // C:\TEMP takes new files but lets none be removed (chattr +a; undone after the table).
+    bool temporary_folder_append_only = false;
 };
 
 // Every case's drive C: is also the UNC share \\VDXHOST\C.
