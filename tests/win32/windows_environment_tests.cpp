@@ -155,12 +155,16 @@ std::vector<EnvironmentRow> environment_rows() {
         row.run.env = {"COMSPEC=C:\\" + folder + "\\CHILD.COM"};
         rows.push_back(row);
     }
-    // Printed at the start and again after the child, on standard output.
-    const std::string text = kSizeWord + " " + kCyrillic + kCjk;
-    EnvironmentRow no87 = job("NO87 with letters beyond ASCII", "B.BAT");
-    no87.run.env.push_back("NO87=" + text);
-    no87.out = text + "\r\n" + text + "\r\n";
-    rows.push_back(no87);
+    // Printed at the start and again after the child, on standard output: whole, also beyond a
+    // segment's 64 KB of UTF-8.
+    std::string longest;
+    for (int k = 0; k < 32000; ++k) longest += kCjk;
+    for (const std::string& text : {kSizeWord + " " + kCyrillic + kCjk, longest}) {
+        EnvironmentRow no87 = job("NO87 of " + std::to_string(units_of(text)) + " letters beyond ASCII", "B.BAT");
+        no87.run.env.push_back("NO87=" + text);
+        no87.out = text + "\r\n" + text + "\r\n";
+        rows.push_back(no87);
+    }
 
     std::string folder;
     for (int k = 0; k < 3; ++k) folder += (k ? "\\" : "") + std::string(100, static_cast<char>('a' + k));
