@@ -167,6 +167,9 @@ DosResult dos_seek(uint16_t handle, uint8_t method, int32_t offset);
 // 41h DS:DX=ASCIIZ: deletes a file. Only the Windows program removes a file (its own script
 // file), so only it defines this call so far.
 DosResult dos_delete(const char* name);
+// 4301h DS:DX=ASCIIZ CX=attribute (01h read-only, 02h hidden, 04h system, 20h archive): sets a
+// file's attributes. Only the Windows program defines it so far (to remove its script file).
+DosResult dos_set_attributes(const char* name, uint16_t attribute);
 
 // 59h BX=0: AX the extended error of the last failed call (DOS 3.0 and later only).
 uint16_t dos_extended_error();
@@ -279,6 +282,11 @@ uint32_t windows_child_exit_code();
 // The UTF-16 units the text becomes where the platform hands text to Windows (names, the command
 // line: UTF-8, a byte that is not UTF-8 in the console's code page).
 uint16_t windows_text_units(const uint8_t* text, uint16_t length);
+
+// Writes the bytes to standard error (handle 2), wherever it leads: on the console as the text
+// the tool hands Windows (UTF-8, a byte that is not UTF-8 in the console's code page), elsewhere
+// byte for byte. A failure is not reported: this is where reports go.
+void windows_error_output(const uint8_t* bytes, uint16_t count);
 
 // ---------------------------------------------------------------------------------------------
 // BIOS

@@ -198,3 +198,21 @@ void bios_write_character(uint8_t, uint8_t character, uint8_t attribute, uint16_
 uint8_t bios_font_rows_less_one() { return static_cast<uint8_t>(window().rows - 1); }
 
 }  // namespace machine
+
+namespace machine {
+
+// Standard error as the process has it (the tool never redirects it): a console gets the text
+// in UTF-16, so that a name beyond the console's code page shows as it is.
+void windows_error_output(const uint8_t* bytes, uint16_t count) {
+    HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    if (error == nullptr || error == INVALID_HANDLE_VALUE || count == 0) return;
+    DWORD done = 0, mode = 0;
+    if (GetConsoleMode(error, &mode)) {
+        static wchar_t wide[win32::kCommandLineLimit + 1];
+        int n = win32::text_to_wide(reinterpret_cast<const char*>(bytes), count, wide, win32::kCommandLineLimit + 1);
+        if (n > 0 && WriteConsoleW(error, wide, static_cast<DWORD>(n), &done, nullptr)) return;
+    }
+    WriteFile(error, bytes, count, &done, nullptr);
+}
+
+}  // namespace machine

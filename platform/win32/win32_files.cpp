@@ -180,6 +180,19 @@ DosResult dos_delete(const char* name) {
     return {false, 0};
 }
 
+// DOS's attribute bits are Windows' own; none set is a normal file.
+DosResult dos_set_attributes(const char* name, uint16_t attribute) {
+    wchar_t wide[kWideNameRoom];
+    if (win32::text_to_wide(name, static_cast<int>(strlen(name)), wide, kWideNameRoom) < 0)
+        return win32::fail_with(ERROR_FILENAME_EXCED_RANGE, false);
+    constexpr uint16_t kDosAttributes =
+        FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+    DWORD attributes = attribute & kDosAttributes;
+    if (!SetFileAttributesW(wide, attributes ? attributes : FILE_ATTRIBUTE_NORMAL))
+        return win32::fail_with(GetLastError(), false);
+    return {false, 0};
+}
+
 // The folder GetTempPathW gives, the prefix, the process's id (8 hex digits) and a count (2 hex
 // digits), the extension: no other process running has that id, and the count steps past a file
 // that an ended process of the same id left behind. CREATE_NEW neither opens nor replaces a file

@@ -15,7 +15,7 @@
 //   segment 1100h   the data segment: near_pointer and near_offset over a 64 KB window, with the
 //                   tool's own static objects seen through small windows
 //                   (platform/hosted/host_object_windows.h);
-//   segment 2200h   the environment block, built from the process environment;
+//   segment 2200h   the environment block, built from the process environment, up to A000h;
 //   B800h, B000h    display memory: every store is also written to the console screen buffer;
 //   F000h:FFFEh     the model byte (FFh, a PC).
 // Answered without any effect on Windows (each answer made in the file of its call):
@@ -48,7 +48,9 @@ using hosted::kMemoryTop;
 using hosted::kMonoSegment;
 using hosted::kPspSegment;
 constexpr uint16_t kEnvironmentSegment = 0x2200;
-constexpr uint16_t kEnvironmentLimit = 0x8000;  // DOS's own limit for an environment block
+// Windows' strings whole, in UTF-8: the block runs to the top of conventional memory, as the
+// tool's rule for Windows reads it (services/startup/system_rules.h).
+constexpr uint32_t kEnvironmentLimit = uint32_t(kMemoryTop - kEnvironmentSegment) << 4;
 
 // The fake real-mode memory (platform/hosted/real_mode_memory.h).
 hosted::RealModeMemory real_mode();

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr uint16_t kProgramNameLimit = 128;
+constexpr int kProgramNameLimit = 4096;  // bytes of the program's name, a long path's too
 constexpr uint8_t kTailLimit = 127;
 constexpr DWORD kEndedByBreak = 0xC000013A;  // STATUS_CONTROL_C_EXIT
 
@@ -36,11 +36,13 @@ int far_string(machine::FarPtr from, char* bytes, int limit) {
 namespace machine {
 
 DosResult dos_exec(FarPtr program, const ExecBlock* block) {
-    char name[kProgramNameLimit + 1];
+    // The name is the tool's text, as the environment gave it (COMSPEC) or its own.
+    static char name[kProgramNameLimit + 1];
     int name_length = far_string(program, name, kProgramNameLimit);
     if (name_length == 0) return win32::fail_dos(machine::dos_error::file_not_found);
-    wchar_t application[MAX_PATH + 1];
-    win32::oem_to_wide(name, name_length, application, MAX_PATH + 1);
+    static wchar_t application[kProgramNameLimit + 1];
+    if (win32::text_to_wide(name, name_length, application, kProgramNameLimit + 1) < 0)
+        return win32::fail_with(ERROR_FILENAME_EXCED_RANGE, false);
 
     // The tail runs from after its count byte to its CR: a count of 127 says no more than that
     // the tail may be longer than DOS's.

@@ -139,26 +139,36 @@ namespace win32 {
 // tail, which stays empty.
 void build_psp() { hosted::build_psp(real_mode(), kPspSegment, kMemoryTop, kEnvironmentSegment); }
 
-// The environment block as DOS lays it: Windows' strings as Windows gives them (in the OEM code
-// page), an empty one, the count 1 and the program's name. How a name is found in them is the
-// tool's rule (services/startup/system_rules.h).
+// The environment block as DOS lays it: Windows' strings as Windows gives them, each whole in
+// UTF-8 (the encoding of the arguments and names the tool reads), an empty one, the count 1 and
+// the program's name. The block may run past a segment, up to the top of conventional memory
+// (kEnvironmentLimit): a string that no longer fits there is left out, with the name still
+// laid. How a name is found in them is the tool's rule (services/startup/system_rules.h).
 void build_environment() {
     uint8_t* block = linear({0, kEnvironmentSegment});
+    static wchar_t module[kCommandLineLimit];
+    DWORD module_length = GetModuleFileNameW(nullptr, module, kCommandLineLimit);
+    if (module_length >= static_cast<DWORD>(kCommandLineLimit)) module_length = 0;
+    const uint32_t name_room = 3 * module_length + 4;  // the empty string, the count, the NUL
+    const uint32_t room = kEnvironmentLimit - name_room;
     uint32_t at = 0;
-    const uint32_t room = kEnvironmentLimit - 128;  // keeps the program's name within the limit
     wchar_t* strings = GetEnvironmentStringsW();
     for (const wchar_t* s = strings; s && *s; s += wcslen(s) + 1) {
-        char bytes[4096];
-        int n = wide_to_oem(s, static_cast<int>(wcslen(s)), bytes, sizeof bytes);
-        if (n <= 0 || at + n + 1 > room) continue;
-        at = hosted::environment_add(block, at, bytes, static_cast<uint32_t>(n));
+        const int units = static_cast<int>(wcslen(s));
+        // Past its bytes the string needs its NUL.
+        const int left = at + 1 < room ? static_cast<int>(room - at - 1) : 0;
+        int n = wide_to_utf8(s, units, reinterpret_cast<char*>(block + at), left);
+        if (n <= 0) continue;
+        block[at + n] = 0;
+        at += n + 1;
     }
     if (strings) FreeEnvironmentStringsW(strings);
-    wchar_t module[MAX_PATH];
-    DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
-    char name[MAX_PATH * 2];
-    int n = wide_to_oem(module, static_cast<int>(length), name, 120);
-    hosted::environment_close(block, at, name, static_cast<uint32_t>(n > 0 ? n : 0));
+    block[at++] = 0;
+    block[at++] = 1;  // the count of strings after the block: the program's name
+    block[at++] = 0;
+    int n = wide_to_utf8(module, static_cast<int>(module_length), reinterpret_cast<char*>(block + at),
+                         static_cast<int>(name_room));
+    block[at + (n > 0 ? n : 0)] = 0;
 }
 
 int oem_to_wide(const char* bytes, int count, wchar_t* wide, int room) {

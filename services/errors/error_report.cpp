@@ -4,6 +4,7 @@
 #include "services/console/console.h"
 #include "services/errors/after_child_messages.h"
 #include "services/errors/message_catalogue.h"
+#include "services/startup/system_rules.h"
 
 namespace {
 
@@ -14,7 +15,13 @@ AFTER_CHILD_DATA constexpr char kModuleName[8] = {'V', 'O', 'R', 'D', 'A', 'X', 
 constexpr uint16_t kWaitOuterSteps = 200;
 constexpr uint16_t kWaitInnerSteps = 1000;
 
-void put(uint8_t byte) { machine::dos_direct_output(byte); }
+// The report's channel is a system rule: DOS's console output, or standard error.
+void put(uint8_t byte) {
+    if constexpr (kRules.reports_on_error_handle)
+        machine::windows_error_output(&byte, 1);
+    else
+        machine::dos_direct_output(byte);
+}
 
 void put_text(const char* text) {
     while (*text) put(static_cast<uint8_t>(*text++));

@@ -103,7 +103,7 @@ uint16_t read_entry(machine::FarPtr& at, uint8_t& ended_by) {
     bool quoted = false;
     for (;;) {
         ended_by = at.offset < kEnvironmentLimit ? machine::peek8(at) : 0;
-        ++at.offset;
+        environment_step(at);
         if (ended_by == 0 || (ended_by == kEntrySeparator && !quoted)) return length;
         if constexpr (kRules.quoted_path_entries) {
             // The quotes are no part of the folder's name; a ";" between them is.

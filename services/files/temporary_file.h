@@ -9,6 +9,7 @@
 // would raise.
 void temporary_file_create(StringValue& name, const char* extension);
 
-// Deletes the file when one was made and is still there; afterwards there is none. A failed
-// delete is not reported: the run's work is done by then.
+// Deletes the file when one was made and is still there, read-only or not. A file that stays
+// all the same is named on standard error (one line); the run's end and exit code stay as they
+// were.
 void temporary_file_remove();

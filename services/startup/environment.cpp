@@ -48,11 +48,49 @@ bool begins_with_rest_of(uint16_t offset, uint16_t segment, const VariableName& 
     return machine::far_equal_bytes({offset, segment}, rest, length);
 }
 
+// The address of byte `at` of a block larger than a segment, normalised (offset below 16).
+machine::FarPtr far_at(uint16_t segment, uint32_t at) {
+    return {static_cast<uint16_t>(at & 0x0F), static_cast<uint16_t>(segment + (at >> 4))};
+}
+
+// The walk over a block that may be larger than a segment (Windows' strings, whole): as the
+// walk below, each string's address normalised, its NUL looked for a segment's worth at a time.
+[[maybe_unused]] void environment_read_large(uint16_t segment) {
+    constexpr uint32_t limit = kRules.environment_limit;
+    constexpr uint16_t piece = 0xFFF0;  // a normalised address reaches this far in its segment
+    uint32_t at = 0;
+    while (at < limit) {
+        machine::FarPtr string = far_at(segment, at);
+        const uint8_t first = name_byte(machine::peek8(string));
+        if (first == 0) break;
+        const uint8_t k = variable_beginning_with(first);
+        uint32_t next = at + 1;
+        if (k < kVariables && values[k].segment == 0 &&
+            begins_with_rest_of(static_cast<uint16_t>(string.offset + 1), string.segment, kNames[k])) {
+            next = at + kNames[k].length;
+            values[k] = far_at(segment, next);
+        }
+        for (;;) {
+            if (next >= limit) return;
+            const uint32_t left = limit - next;
+            const uint16_t count = left < piece ? static_cast<uint16_t>(left) : piece;
+            const uint16_t found = machine::far_find_byte(far_at(segment, next), 0, count);
+            next += found;
+            if (found < count) break;
+        }
+        at = next + 1;
+    }
+}
+
 }  // namespace
 
 void environment_read() {
     const uint16_t segment = program.environment_segment;
     if (segment == 0) return;
+    if constexpr (kRules.environment_limit > kEnvironmentLimit) {
+        environment_read_large(segment);
+        return;
+    }
     uint16_t at = 0;
     while (at < kEnvironmentLimit) {
         const uint8_t first = name_byte(machine::peek8({at, segment}));

@@ -4,8 +4,10 @@
 #include <stdint.h>
 
 #include "platform/machine.h"
+#include "services/startup/system_rules.h"
 
-// An environment block never exceeds 32 KB; nothing past it is read.
+// DOS's environment block never exceeds 32 KB; nothing past it is read, and no string is read
+// further than that from its start. (Windows' block may be larger: kRules.environment_limit.)
 constexpr uint16_t kEnvironmentLimit = 0x8000;
 
 // The variables the tool reads, in the order of the names looked for.
@@ -18,5 +20,19 @@ enum class EnvironmentVariable : uint8_t { no87, path, comspec };
 void environment_read();
 
 // What environment_read found for the variable, or a null FarPtr (segment 0) when no string
-// begins with its name.
+// begins with its name. Where the block may be larger than a segment, the address has an offset
+// below 16, so that 64 KB of the value lie within its segment.
 machine::FarPtr environment_value(EnvironmentVariable variable);
+
+// Moves `at` to the next byte of a string of the block. Where the block may be larger than a
+// segment, the address stays normalised (offset below 16), so a value of any length is walked
+// whole; on DOS the offset counts up.
+[[gnu::always_inline]] inline void environment_step(machine::FarPtr& at) {
+    if constexpr (kRules.environment_limit > 0x10000) {
+        ++at.offset;
+        at.segment = static_cast<uint16_t>(at.segment + (at.offset >> 4));
+        at.offset &= 0x0F;
+    } else {
+        ++at.offset;
+    }
+}

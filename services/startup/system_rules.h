@@ -22,7 +22,10 @@
 // name in any case (it keeps "ComSpec" and "Path" in mixed case), where DOS finds a name only in
 // the case it was set in (DOS's SET upper-cases); the environment block holds Windows' strings as
 // Windows gives them, its own "=C:" strings (per-drive folders) too: their name is empty, so no
-// name the tool looks for matches them.
+// name the tool looks for matches them. DOS's block is at most 32 KB; Windows' strings come whole,
+// in UTF-8 as the arguments do, and may fill more than a segment. A report goes where a Windows
+// program's reports go, to standard error (handle 2); on DOS it goes through DOS's console output
+// (standard output), as it always has.
 #pragma once
 
 #include <stdint.h>
@@ -50,15 +53,19 @@ struct SystemRules {
     uint8_t help_spelling_count;
     bool quoted_names_whole;  // a "[" that stood between double quotes starts the tag only
                               // where no "[" outside them does
+    bool reports_on_error_handle;  // a report goes to handle 2, not to DOS's console output
+    uint32_t environment_limit;    // bytes of the environment block read at most
 };
 
 inline constexpr SystemRules kSystemRuleSets[] = {
     /* dos */ {true, 129, false, false, false, false, false, 124, true, false, kDosHelpSpellings,
-               sizeof kDosHelpSpellings / sizeof *kDosHelpSpellings, false},
+               sizeof kDosHelpSpellings / sizeof *kDosHelpSpellings, false, false, 0x8000},
     // A Windows path of up to 260 UTF-16 units takes at most three UTF-8 bytes for each.
     /* windows */
+    // The environment: room for many of Windows' largest variables (32,767 UTF-16 units each, up
+    // to 3 bytes a unit in UTF-8), more than one segment holds.
     {false, 1023, true, true, true, true, true, kMaxStringLength, false, true, kWindowsHelpSpellings,
-     sizeof kWindowsHelpSpellings / sizeof *kWindowsHelpSpellings, true},
+     sizeof kWindowsHelpSpellings / sizeof *kWindowsHelpSpellings, true, true, 0x7E000},
 };
 
 inline constexpr const SystemRules& kRules = kSystemRuleSets[static_cast<uint8_t>(machine::kSystemKind)];

@@ -31,7 +31,7 @@ AFTER_CHILD void end_after_report(uint8_t exit_code) {
     // A flush that fails in here is reported in turn and comes back through this end; the
     // channel concerned is gone by then, so the key wait comes once, after the last report.
     channels_close_all_at_end();
-    if (program.stdin_is_console && program.stdout_is_console) key_wait();
+    if (key_wait_wanted()) key_wait();
     give_back_and_terminate(exit_code);
 }
 

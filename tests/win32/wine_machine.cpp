@@ -7,7 +7,8 @@
 //             (so Wine sees it as up to date), dosdevices\z: to the host root, dosdevices\c:
 //             pointed at the folder of the case that runs;
 //   C<n>\     case n's drive C:, with the link "windows" to the shared prefix's Windows folder;
-//   CASE<n>.IN, .OUT, .KEY   RUNCASE's input, standard output, standard input;
+//   CASE<n>.IN, .OUT, .KEY   RUNCASE's input, standard output and standard error (in the order
+//                            the tool wrote them, as a console shows them), standard input;
 //   CASE<n>.RC                the tool's exit code in all its 32 bits, as RUNCASE got it.
 // Cases run one after another in the private prefix; its wineserver is ended with the table.
 //
@@ -88,8 +89,8 @@ std::string case_input(const Case& c) {
     return in;
 }
 
-std::string lay_case(const Case& c, const fs::path& drive, const WineOptions& options,
-                     std::vector<fs::path>& immutable) {
+std::string lay_case(const Case& c, const fs::path& drive, const WineOptions& options, std::vector<fs::path>& immutable,
+                     std::vector<fs::path>& append_only) {
     std::error_code error;
     fs::create_directories(drive, error);
     for (const std::string& dir : c.dirs) fs::create_directories(host_path(drive, dir), error);
@@ -112,6 +113,12 @@ std::string lay_case(const Case& c, const fs::path& drive, const WineOptions& op
         if (!file.read_only) continue;
         std::string problem = make_read_only(host_path(drive, file.path), immutable);
         if (!problem.empty()) return problem;
+    }
+    if (options.temporary_folder_append_only) {
+        const fs::path temporary = drive / kTemporaryFolder;
+        if (std::system(("chattr +a " + shell_quoted(temporary.string()) + " 2>/dev/null").c_str()) != 0)
+            return "C:\\TEMP cannot be made append-only here (chattr +a failed)";
+        append_only.push_back(temporary);
     }
     if (options.root_read_only) {
         if (std::system(("chattr +i " + shell_quoted(drive.string()) + " 2>/dev/null").c_str()) != 0)
@@ -153,6 +160,19 @@ struct PrefixLock {
         if (fd >= 0) close(fd);
     }
 };
+
+// Wine's cmd.exe warns on standard error of a command line of 8,191 characters, which Windows'
+// cmd.exe runs without a word: the warning and the line it shows are Wine's, dropped from what
+// the case shows.
+std::string without_wine_cmd_warnings(std::string out) {
+    static const std::string warning = "Line in Batch processing possibly truncated. Using:";
+    for (size_t at; (at = out.find(warning)) != std::string::npos;) {
+        size_t end = out.find('\n', at);
+        end = end == std::string::npos ? end : out.find('\n', end + 1);
+        out.erase(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+    }
+    return out;
+}
 
 std::string wine_environment(const fs::path& prefix) {
     return "WINEPREFIX=" + shell_quoted(prefix.string()) + " WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' ";
@@ -231,6 +251,7 @@ std::vector<Outcome> run_on_wine(const std::vector<Case>& table, const WineOptio
     const std::string env = wine_environment(prefix);
     const std::string exe = windows_path(options.exe);
     std::vector<fs::path> immutable;
+    std::vector<fs::path> append_only;
 
     for (size_t n = 0; n < table.size(); ++n) {
         const Case& c = table[n];
@@ -239,7 +260,7 @@ std::vector<Outcome> run_on_wine(const std::vector<Case>& table, const WineOptio
         if (!outcome.machine_error.empty()) continue;
         const std::string number = std::to_string(n);
         const fs::path drive = folder / ("C" + number);
-        outcome.machine_error = lay_case(c, drive, options, immutable);
+        outcome.machine_error = lay_case(c, drive, options, immutable, append_only);
         if (!outcome.machine_error.empty()) continue;
         fs::path in = folder / ("CASE" + number + ".IN");
         fs::path out = folder / ("CASE" + number + ".OUT");
@@ -258,7 +279,7 @@ std::vector<Outcome> run_on_wine(const std::vector<Case>& table, const WineOptio
                               shell_quoted(options.runcase) + " " + shell_quoted(windows_path(in.string())) + " " +
                               shell_quoted(exe) + " " + shell_quoted(windows_path(rc.string())) + " > " +
                               shell_quoted(out.string()) + " < " +
-                              shell_quoted(c.stdin_redirected ? keys.string() : "/dev/null") + " 2>/dev/null";
+                              shell_quoted(c.stdin_redirected ? keys.string() : "/dev/null") + " 2>&1";
         int status = std::system(command.c_str());
         int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         if (code == 124 || code == 137 || code < 0) {
@@ -276,7 +297,7 @@ std::vector<Outcome> run_on_wine(const std::vector<Case>& table, const WineOptio
             continue;
         }
         outcome.exit_code = std::stoi(*full);
-        outcome.out = read_bytes(out).value_or("");
+        outcome.out = without_wine_cmd_warnings(read_bytes(out).value_or(""));
         bool child_laid = false;
         for (const File& file : c.files) child_laid = child_laid || file.path == kChildName;
         outcome.files = files_on(drive, child_laid);
@@ -284,6 +305,8 @@ std::vector<Outcome> run_on_wine(const std::vector<Case>& table, const WineOptio
 
     std::system((env + "wineserver -k >/dev/null 2>&1").c_str());
     give_back_writes(immutable);
+    for (const fs::path& path : append_only)
+        std::system(("chattr -a " + shell_quoted(path.string()) + " 2>/dev/null").c_str());
     if (options.keep_folder) {
         std::cerr << "wine run folder: " << folder << "\n";
     } else {

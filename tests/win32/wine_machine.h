@@ -12,8 +12,9 @@
 //   the shared Windows folder, so that C:\windows\system32\cmd.exe is there, and CHILD.COM (the
 //   Windows child, tests/win32/child.cpp, under the name the cases give COMSPEC);
 // - RUNCASE.EXE (tests/win32/runcase.cpp) starts the tool with the case's exact command tail
-//   and environment; standard output goes to a host file, standard input comes from the case's
-//   keys or /dev/null.
+//   and environment; standard output and standard error go to one host file, in the order they
+//   were written (Outcome::out: what a console would show; the Windows program reports on
+//   standard error), standard input comes from the case's keys or /dev/null.
 #pragma once
 
 #include <string>
@@ -33,6 +34,8 @@ struct WineOptions {
     bool keep_folder = false;     // leave the run's folder in place (its path goes to stderr)
     bool root_read_only = false;  // the root folder of C: unwritable once the case is laid, as
                                   // for a standard user (chattr +i; undone after the table)
+    // C:\TEMP takes new files but lets none be removed (chattr +a; undone after the table).
+    bool temporary_folder_append_only = false;
 };
 
 // Every case's drive C: is also the UNC share \\VDXHOST\C.
