@@ -75,9 +75,9 @@ void form_command_text() {
     if constexpr (kRules.own_script_file) {
         temporary_file_create(extraction.script_file_name,
                               script_file_extension(run_state.interpreter_command, run_state.options_value));
-        channel_open(extraction.script_file_name, kScriptChannel, kDefaultRecordLength, kOpenForWriting);
+        channel_open(extraction.script_file_name, kScriptChannel, kOpenForWriting);
     } else {
-        channel_open(kScriptFileValue, kScriptChannel, kDefaultRecordLength, kOpenForWriting);
+        channel_open(kScriptFileValue, kScriptChannel, kOpenForWriting);
     }
     copy_script_lines();
     channels_close_all();

@@ -21,7 +21,7 @@ TOOL_STATE LookupState lookup;
     end_program(exit_code::quiet_end);
 }
 
-bool next_line(uint8_t first = kEveryLine) { return channel_next_line(kBatchChannel, lookup.line, first); }
+bool next_line(uint8_t first = kEveryLine) { return channel_pass_to_line(kBatchChannel, lookup.line, first); }
 
 // The next line that is not empty (zero characters); where the file ends first, the end is
 // quiet, as for a header line without "=".
@@ -49,7 +49,7 @@ void take_header_value(StringValue& value) {
 }  // namespace
 
 void find_section() {
-    channel_open(run_state.batch_file_name, kBatchChannel, kDefaultRecordLength, kOpenForReading);
+    channel_open(run_state.batch_file_name, kBatchChannel, kOpenForReading);
     const StringValue& tag = run_state.section_tag;
     // Only a line that begins with the tag's first byte once normalised can be the tag line.
     const uint8_t first = tag.length != 0 ? tag.bytes[0] : kEveryLine;
