@@ -16,6 +16,25 @@ struct LookupState {
 
 TOOL_STATE LookupState lookup;
 
+constexpr uint8_t kUtf8ByteOrderMark[] = {0xEF, 0xBB, 0xBF};
+
+// The tag in the code page cmd read the batch file in, where tags match in it too: the
+// platform's bytes, which no string value's move disturbs.
+struct CodePageTag {
+    const uint8_t* bytes;
+    uint16_t length;
+};
+
+TOOL_STATE CodePageTag code_page_tag;
+
+// Whether the line last read is the tag line: in the tag's bytes (read anew each time, as a
+// value's bytes move), or in the code page's.
+[[gnu::always_inline]] inline bool at_tag_line(const StringValue& tag) {
+    if constexpr (kRules.code_page_tags)
+        return normalised_line_is_tag(lookup.line, {tag.bytes, tag.length, code_page_tag.bytes, code_page_tag.length});
+    return normalised_line_is(lookup.line, tag.bytes, tag.length);
+}
+
 [[noreturn]] void quiet_end() {
     channels_close_all();
     end_program(exit_code::quiet_end);
@@ -50,12 +69,17 @@ void take_header_value(StringValue& value) {
 
 void find_section() {
     channel_open(run_state.batch_file_name, kBatchChannel, kOpenForReading);
+    if constexpr (kRules.cmd_lines)
+        channel_pass_over_opening(kBatchChannel, kUtf8ByteOrderMark, sizeof kUtf8ByteOrderMark);
+    if constexpr (kRules.code_page_tags)
+        code_page_tag.bytes = machine::windows_text_in_batch_code_page(
+            run_state.section_tag.bytes, run_state.section_tag.length, &code_page_tag.length);
     const StringValue& tag = run_state.section_tag;
     // Only a line that begins with the tag's first byte once normalised can be the tag line.
     const uint8_t first = tag.length != 0 ? tag.bytes[0] : kEveryLine;
     do {
         if (!next_line(first)) quiet_end();
-    } while (!normalised_line_is(lookup.line, tag.bytes, tag.length));
+    } while (!at_tag_line(tag));
     read_header_line();
     take_header_value(run_state.interpreter_command);
     read_header_line();

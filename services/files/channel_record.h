@@ -1,13 +1,15 @@
 // What the text channels' files share: a channel's record, its buffer and the table's errors.
 // The table (channel_table.cpp) opens and closes channels; the buffered transfers
-// (channel_buffers.cpp) fill and empty a record's buffer; the line reader (line_reader.cpp) and
-// the run copier (run_copier.cpp) take lines out of a reading channel's buffer.
+// (channel_buffers.cpp) fill and empty a record's buffer; the line reader (line_reader.cpp), the
+// run copier (run_copier.cpp) and, as cmd reads lines, the copy up to the end marker
+// (marker_copy.cpp) take lines out of a reading channel's buffer.
 #pragma once
 
 #include <stdint.h>
 
 #include "services/files/full_name.h"
 #include "services/files/text_channels.h"
+#include "services/startup/system_rules.h"
 #include "services/strings/bytes.h"
 
 namespace files {
@@ -73,12 +75,22 @@ void flush(ChannelRecord& c);
 // The bytes into the buffer, flushed each time it is full.
 void put_run(ChannelRecord& c, const uint8_t* bytes, uint16_t count);
 
-// --- lines (line_reader.cpp, run_copier.cpp) ---
+// --- lines (line_reader.cpp, run_copier.cpp, marker_copy.cpp) ---
 
+// As cmd reads lines, a CR and an LF each end a line.
+[[gnu::always_inline]] inline bool is_line_end_byte(uint8_t byte) {
+    return byte == kCarriageReturn || byte == kLineFeed;
+}
 // Where the line that goes on at `from` ends in the `left` bytes there: at the first CR that is
 // not right after an LF of the line (`after_line_feed`: the line's last byte before `from` is
-// one); `left` when there is none. In place in both its callers, which run it for every line.
+// one); `left` when there is none. As cmd reads lines, at the first CR or LF. In place in its
+// callers, which run it for every line.
 [[gnu::always_inline]] inline uint16_t line_end(const uint8_t* from, uint16_t left, bool after_line_feed) {
+    if constexpr (kRules.cmd_lines) {
+        uint16_t end = 0;
+        while (end != left && !is_line_end_byte(from[end])) ++end;
+        return end;
+    }
     uint16_t end = bytes_find(from, kCarriageReturn, left);
     while (end != left && (end != 0 ? from[end - 1] == kLineFeed : after_line_feed)) {
         ++end;
@@ -86,6 +98,11 @@ void put_run(ChannelRecord& c, const uint8_t* bytes, uint16_t count);
     }
     return end;
 }
+
+// As cmd reads lines: passes over the lines of `in` whose first byte other than a blank or a NUL,
+// upper-cased, is not `first`, whatever their length, and their leading blanks and NULs; true at
+// the next line's first such byte, false when the data has ended.
+bool pass_lines_not_beginning_with(ChannelRecord& in, uint8_t first);
 
 // Passes over the lines of `in` that are seen at once never to begin with `first`, or copies
 // them to `out` when it is given (see channel_next_line). True when it stopped at another line,

@@ -42,10 +42,29 @@ struct LineGatherer {
     }
 };
 
-// Past the CR that ended a line, and the LF right after it.
+// Past the CR that ended a line, and the LF right after it; as cmd reads lines, past an LF
+// alone too.
 void take_line_end(ChannelRecord& c) {
+    if constexpr (kRules.cmd_lines)
+        if (c.buffer[c.position] == files::kLineFeed) {
+            ++c.position;
+            return;
+        }
     ++c.position;
     if (files::byte_ready(c) && c.buffer[c.position] == files::kLineFeed) ++c.position;
+}
+
+// Passes over the rest of the line at the position, whatever its length, and its line end.
+void pass_over_rest_of_line(ChannelRecord& c) {
+    while (files::byte_ready(c)) {
+        const uint16_t left = static_cast<uint16_t>(c.data_end - c.position);
+        const uint16_t end = files::line_end(c.buffer + c.position, left, false);
+        c.position = static_cast<uint16_t>(c.position + end);
+        if (end != left) {
+            take_line_end(c);
+            return;
+        }
+    }
 }
 
 // Reads one line into `line`, a byte being ready. A CR ends the line and takes an LF right after
@@ -55,7 +74,9 @@ void take_line_end(ChannelRecord& c) {
 // taken without a look past the buffer, which could refill it. Any other line is gathered in the
 // work area, in runs; one that outgrows it becomes the value of `line.long_line`. In its one
 // caller: a call of its own cost more instructions and bytes than it saved.
-[[gnu::always_inline]] inline void read_line(ChannelRecord& c, LineText& line) {
+// As cmd reads lines, with `pass_over_too_long`, a line too long for a string value is passed
+// over to its end instead (false), as no tag line a caller looks for can be one.
+[[gnu::always_inline]] inline bool read_line(ChannelRecord& c, LineText& line, bool pass_over_too_long) {
     StringValue& joined = line.long_line;
     if (joined.bytes != nullptr) string_clear(joined);
     LineGatherer gathered{joined, 0};
@@ -68,9 +89,15 @@ void take_line_end(ChannelRecord& c) {
             line.bytes = from;
             line.length = end;
             c.position = static_cast<uint16_t>(c.position + end + 1);
-            if (from[end + 1] == files::kLineFeed) ++c.position;
-            return;
+            if (from[end + 1] == files::kLineFeed && (!kRules.cmd_lines || from[end] == files::kCarriageReturn))
+                ++c.position;
+            return true;
         }
+        if constexpr (kRules.cmd_lines)
+            if (pass_over_too_long && uint32_t{joined.length} + gathered.held + end > kMaxStringLength) {
+                pass_over_rest_of_line(c);
+                return false;
+            }
         gathered.add_run(from, end);
         c.position = static_cast<uint16_t>(c.position + end);
         if (end != left) {
@@ -86,6 +113,7 @@ void take_line_end(ChannelRecord& c) {
         line.bytes = joined.bytes;
         line.length = joined.length;
     }
+    return true;
 }
 
 }  // namespace
@@ -93,8 +121,22 @@ void take_line_end(ChannelRecord& c) {
 SERVICE_ENTRY bool channel_pass_to_line(uint16_t number, LineText& line, uint8_t first, uint16_t copy_to) {
     NOTE_STEP();
     ChannelRecord& in = files::reading_channel(number);
+    if constexpr (kRules.cmd_lines) {
+        ChannelRecord* out = copy_to != kNoCopy ? &files::writing_channel(copy_to) : nullptr;
+        do {
+            if (!files::pass_plain_lines(in, first, out)) return false;
+        } while (!read_line(in, line, first != kEveryLine));
+        return true;
+    }
     if (!files::pass_plain_lines(in, first, copy_to != kNoCopy ? &files::writing_channel(copy_to) : nullptr))
         return false;
-    read_line(in, line);
+    read_line(in, line, false);
     return true;
+}
+
+SERVICE_ENTRY void channel_pass_over_opening(uint16_t number, const uint8_t* bytes, uint16_t count) {
+    NOTE_STEP();
+    ChannelRecord& c = files::reading_channel(number);
+    if (files::byte_ready(c) && c.data_end - c.position >= count && bytes_equal(c.buffer + c.position, bytes, count))
+        c.position = static_cast<uint16_t>(c.position + count);
 }

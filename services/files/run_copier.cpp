@@ -35,8 +35,33 @@ namespace files {
 // A copied line lies before the buffer's first NUL from where the copy looks: the buffer is
 // searched for it once, when the copy first looks at it, and again only past a NUL. A character
 // device to write to gets every line on its own, flushed after it.
+bool pass_lines_not_beginning_with(ChannelRecord& in, uint8_t first) {
+    bool at_line_start = true;
+    while (byte_ready(in)) {
+        const uint8_t* from = in.buffer + in.position;
+        if (at_line_start) {
+            if (*from == ' ' || *from == kNul) {
+                ++in.position;
+                continue;
+            }
+            if (upper_byte(*from) == first) return true;
+            at_line_start = false;
+        }
+        const uint16_t left = static_cast<uint16_t>(in.data_end - in.position);
+        const uint16_t end = line_end(from, left, false);
+        in.position = static_cast<uint16_t>(in.position + end);
+        if (end != left) {
+            ++in.position;  // a CR and the LF after it are two line ends here: the second ends an empty line
+            at_line_start = true;
+        }
+    }
+    return false;
+}
+
 bool pass_plain_lines(ChannelRecord& in, uint8_t first, ChannelRecord* out) {
     if (first == kEveryLine || (out != nullptr && has(*out, flag::character_device))) return byte_ready(in);
+    if constexpr (kRules.cmd_lines)
+        if (out == nullptr) return pass_lines_not_beginning_with(in, first);
     while (byte_ready(in)) {
         const uint16_t start = in.position;
         uint16_t limit = in.data_end;

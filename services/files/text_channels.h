@@ -60,6 +60,16 @@ inline bool channel_next_line(uint16_t number, LineText& line) {
 inline bool channel_copy_lines(uint16_t from, uint16_t to, LineText& line, uint8_t first) {
     return channel_pass_to_line(from, line, first, to);
 }
+// As cmd reads lines: passes over the bytes given where nothing has been read yet and the data
+// begins with them (a byte order mark, which opens no line); otherwise leaves the data as it is.
+void channel_pass_over_opening(uint16_t number, const uint8_t* bytes, uint16_t count);
+// As cmd reads lines: copies the lines of channel `from` to channel `to` byte for byte, each
+// with the line end it had (CR LF, LF or CR) and whatever its length, NULs dropped, up to the
+// first line that normalised (blanks at either end off, "a" to "z" upper-cased) is
+// `upper_marker`, which is not copied, or the end of the data; a last line without a line end
+// gets CR LF. The marker holds at most kMarkerRoom bytes.
+constexpr uint16_t kMarkerRoom = 16;
+void channel_copy_to_marker(uint16_t from, uint16_t to, const char* upper_marker, uint16_t marker_length);
 // The line's bytes, then CR LF.
 void channel_write_line_text(uint16_t number, const LineText& line);
 // Flushes and closes every open channel; afterwards none is open.

@@ -48,15 +48,19 @@ struct SystemRules {
     bool environment_any_case;      // a variable's name found in any case
     const char* const* help_spellings;
     uint8_t help_spelling_count;
+    bool cmd_lines;       // lines as cmd reads a batch file: a line ends at CR LF, LF or CR; a
+                          // UTF-8 byte order mark opens no line; a script line keeps its line
+                          // end and any length, and a line passed over may have any length
+    bool code_page_tags;  // a tag matches a line in the code page cmd read the file in, too
 };
 
 inline constexpr SystemRules kSystemRuleSets[] = {
     /* dos */ {true, 129, false, false, false, false, false, 124, true, false, kDosHelpSpellings,
-               sizeof kDosHelpSpellings / sizeof *kDosHelpSpellings},
+               sizeof kDosHelpSpellings / sizeof *kDosHelpSpellings, false, false},
     // A Windows path of up to 260 UTF-16 units takes at most three UTF-8 bytes for each.
     /* windows */
     {false, 1023, true, true, true, true, true, kMaxStringLength, false, true, kWindowsHelpSpellings,
-     sizeof kWindowsHelpSpellings / sizeof *kWindowsHelpSpellings},
+     sizeof kWindowsHelpSpellings / sizeof *kWindowsHelpSpellings, true, true},
 };
 
 inline constexpr const SystemRules& kRules = kSystemRuleSets[static_cast<uint8_t>(machine::kSystemKind)];
