@@ -107,6 +107,5 @@ SERVICE_ENTRY void channel_copy_to_marker(uint16_t from, uint16_t to, const char
     ChannelRecord& in = files::reading_channel(from);
     ChannelRecord& out = files::writing_channel(to);
     const uint8_t* marker = reinterpret_cast<const uint8_t*>(upper_marker);
-    while (copy_line(in, out, marker, marker_length)) {
-    }
+    while (copy_line(in, out, marker, marker_length)) {}
 }

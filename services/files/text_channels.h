@@ -60,8 +60,8 @@ inline bool channel_next_line(uint16_t number, LineText& line) {
 inline bool channel_copy_lines(uint16_t from, uint16_t to, LineText& line, uint8_t first) {
     return channel_pass_to_line(from, line, first, to);
 }
-// As cmd reads lines: passes over the bytes given where nothing has been read yet and the data
-// begins with them (a byte order mark, which opens no line); otherwise leaves the data as it is.
+// As cmd reads lines, before the first read: passes over the bytes given when the data begins
+// with them (a byte order mark, which opens no line); otherwise leaves the data as it is.
 void channel_pass_over_opening(uint16_t number, const uint8_t* bytes, uint16_t count);
 // As cmd reads lines: copies the lines of channel `from` to channel `to` byte for byte, each
 // with the line end it had (CR LF, LF or CR) and whatever its length, NULs dropped, up to the

@@ -126,30 +126,30 @@ TEST(WindowsLines, AtTheBufferBoundary) { check_rows_on(kWine, boundary_rows(), 
 
 // The tags in UTF-8 and in two code pages: CP437 (Wine's OEM code page for en_US) and CP866 (for
 // ru_RU).
-const std::string kSizeUtf8 = "[Gr\xC3\xB6\xC3\x9F" "e]";                               // [Größe]
-const std::string kSizeCp437 = "[Gr\x94\xE1" "e]";                                      // [Größe]
-const std::string kDataUtf8 = "[\xD0\x94\xD0\xB0\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB5]";  // [Данные]
-const std::string kDataCp866 = "[\x84\xA0\xAD\xAD\xEB\xA5]";                          // [Данные]
+const std::string kSizeUtf8 = "[Gr\u00F6\u00DFe]";                       // [Größe]
+const std::string kSizeCp437 = std::string("[Gr\x94\xE1") + "e]";        // [Größe]
+const std::string kDataUtf8 = "[\u0414\u0430\u043D\u043D\u044B\u0435]";  // [Данные]
+const std::string kDataCp866 = "[\x84\xA0\xAD\xAD\xEB\xA5]";             // [Данные]
 
 std::vector<LineRow> tag_rows(bool russian) {
     const std::string decoy = section("[T]", "\r\n", "decoy\r\n");
     // clang-format off
     std::vector<LineRow> rows = {
-        row("[Gr\xC3\xB6\xC3\x9F" "e] in a UTF-8 file", " B" + kSizeUtf8, decoy + section(kSizeUtf8, "\r\n", "s\r\n"), "s\r\n"),
-        row("[Gr\xC3\xB6\xC3\x9F" "e] in a UTF-8 file with a byte order mark", " B" + kSizeUtf8,
+        row(kSizeUtf8 + " in a UTF-8 file", " B" + kSizeUtf8, decoy + section(kSizeUtf8, "\r\n", "s\r\n"), "s\r\n"),
+        row(kSizeUtf8 + " in a UTF-8 file with a byte order mark", " B" + kSizeUtf8,
             "\xEF\xBB\xBF" + section(kSizeUtf8, "\r\n", "s\r\n"), "s\r\n"),
         // "a" to "z" fold, the others do not: "GRÖßE" is another tag than "Größe".
-        row("case folds a to z only", " B[gr\xC3\xB6\xC3\x9F" "e]",
-            section("[GR\xC3\x96\xC3\x9F" "E]", "\r\n", "other\r\n") + section(kSizeUtf8, "\r\n", "s\r\n"), "s\r\n"),
-        row("[\xD0\x94\xD0\xB0\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB5] in a UTF-8 file", " B" + kDataUtf8,
+        row("case folds a to z only", " B[gr\u00F6\u00DFe]",
+            section("[GR\u00D6\u00DFE]", "\r\n", "other\r\n") + section(kSizeUtf8, "\r\n", "s\r\n"), "s\r\n"),
+        row(kDataUtf8 + " in a UTF-8 file", " B" + kDataUtf8,
             decoy + section(kDataUtf8, "\n", "s\n"), "s\n"),
     };
     // clang-format on
     if (russian) {
-        rows.push_back(row("[\xD0\x94\xD0\xB0\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB5] in a CP866 file", " B" + kDataUtf8,
+        rows.push_back(row(kDataUtf8 + " in a CP866 file", " B" + kDataUtf8,
                            decoy + section(kDataCp866, "\r\n", "s\r\n"), "s\r\n"));
     } else {
-        rows.push_back(row("[Gr\xC3\xB6\xC3\x9F" "e] in a CP437 file", " B" + kSizeUtf8,
+        rows.push_back(row(kSizeUtf8 + " in a CP437 file", " B" + kSizeUtf8,
                            decoy + section(kSizeCp437, "\r\n", "s\r\n"), "s\r\n"));
         // Letters CP437 has no form for give the tag no form there, never stand-ins.
         rows.push_back(row("a tag with no form in the code page matches no stand-in", " B" + kDataUtf8,
