@@ -279,6 +279,12 @@ DosResult windows_create_unique_file(const char* prefix, const char* extension, 
 // The exit code of the child the last dos_exec ended, all 32 bits as GetExitCodeProcess gives it.
 uint32_t windows_child_exit_code();
 
+// The UTF-8 text in the code page cmd reads a batch file in (the console's input code page; the
+// OEM code page without a console): its bytes, which stay in place until the next call, and
+// *length their count; null when the text is no UTF-8 or a character of it has no form in that
+// code page.
+const uint8_t* windows_text_in_batch_code_page(const uint8_t* text, uint16_t length, uint16_t* converted_length);
+
 // The UTF-16 units the text becomes where the platform hands text to Windows (names, the command
 // line: UTF-8, a byte that is not UTF-8 in the console's code page).
 uint16_t windows_text_units(const uint8_t* text, uint16_t length);

@@ -28,3 +28,18 @@ inline bool normalised_line_is(const LineText& line, const uint8_t* text, uint16
     // Most such lines are written as the text is, in upper case: one string comparison finds them.
     return bytes_equal(t.bytes, text, text_length) || bytes_equal_upper(t.bytes, text, text_length);
 }
+
+// A section tag as the lines of a batch file may hold it: its bytes as given and, where tags
+// match in the code page the batch file was read in, its bytes in that code page (none: null).
+struct TagForms {
+    const uint8_t* bytes;
+    uint16_t length;
+    const uint8_t* code_page_bytes;
+    uint16_t code_page_length;
+};
+
+// Whether the line, normalised, is the tag in either of its forms.
+inline bool normalised_line_is_tag(const LineText& line, const TagForms& tag) {
+    if (normalised_line_is(line, tag.bytes, tag.length)) return true;
+    return tag.code_page_bytes != nullptr && normalised_line_is(line, tag.code_page_bytes, tag.code_page_length);
+}

@@ -30,6 +30,11 @@ TOOL_STATE ExtractionState extraction;
 
 void copy_script_lines() {
     constexpr uint16_t marker_length = sizeof(kEndMarker) - 1;
+    if constexpr (kRules.cmd_lines) {
+        static_assert(marker_length <= kMarkerRoom, "the end marker fits the copy's held start");
+        channel_copy_to_marker(kBatchChannel, kScriptChannel, kEndMarker, marker_length);
+        return;
+    }
     const uint8_t* marker = reinterpret_cast<const uint8_t*>(kEndMarker);
     // Only a line that begins with the marker's first byte once normalised can be the marker:
     // the others are copied as runs, unlooked at.
@@ -78,9 +83,9 @@ void extract_script() {
     if constexpr (kRules.own_script_file) {
         temporary_file_create(extraction.script_file_name,
                               script_file_extension(run_state.interpreter_command, run_state.options_value));
-        channel_open(extraction.script_file_name, kScriptChannel, kDefaultRecordLength, kOpenForWriting);
+        channel_open(extraction.script_file_name, kScriptChannel, kOpenForWriting);
     } else {
-        channel_open(kScriptFileValue, kScriptChannel, kDefaultRecordLength, kOpenForWriting);
+        channel_open(kScriptFileValue, kScriptChannel, kOpenForWriting);
     }
     copy_script_lines();
     channels_close_all();

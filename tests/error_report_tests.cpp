@@ -166,7 +166,7 @@ void returned() { ADD_FAILURE() << "the call returned"; }
 SERVICE_ENTRY void open_nameless(uint16_t channel) {
     NOTE_STEP();
     StringValue empty{};
-    channel_open(empty, channel, -1, 1);
+    channel_open(empty, channel, kOpenForReading);
 }
 
 // The address is that of the call in the tool's own code: the same site gives the same address
@@ -193,7 +193,7 @@ TEST(ErrorReport, StepAddressNamesTheCallSite) {
         {"one entry",
          [] {
              StringValue empty{};
-             channel_open(empty, 3, -1, 1);
+             channel_open(empty, 3, kOpenForReading);
              returned();
          }},
         {"raised outside any entry", [] { raise_error(error::file_not_found); }},
@@ -237,7 +237,7 @@ TEST(ErrorReport, FailedFlushAfterAReportIsReportedInTurn) {
             string_set_text(line.long_line, "waiting in the buffer");
             line.bytes = line.long_line.bytes;
             line.length = line.long_line.length;
-            channel_open(name, 202, -1, 2);
+            channel_open(name, 202, kOpenForWriting);
             channel_write_line_text(202, line);
             m.faults.push_back({.call = sim::Call::write, .at = 1, .persistent = true, .dos_error = 5});
             raise_error(53);

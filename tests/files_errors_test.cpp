@@ -120,7 +120,7 @@ std::vector<ErrorCase> error_cases() {
              for (uint16_t size : {1024, 64, 8})
                  while (string_area_take_block(size) != nullptr) {
                  }
-             channel_open(name, 1, kDefaultRecordLength, kOpenForReading);
+             channel_open(name, 1, kOpenForReading);
          },
          7},
         // Lines longer than a string value can be.

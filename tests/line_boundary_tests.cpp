@@ -2,8 +2,8 @@
 // its own is put at every position around the first buffer boundary, after a long line (past the
 // 255-byte work area) and after short ones, in the script (C:\VORDAX.OUT shows the lines the
 // tool read) and before the tag line (the section is found or not). C:\VORDAX.OUT is the DOS
-// machines' script file; the Windows program reads lines through the same reader, and its own
-// script file's lines are shown under Wine by tests/win32/windows_rules_tests.cpp.
+// machines' script file; the Windows program reads lines as cmd does, and its rows, at the
+// buffer's end too, are tests/win32/windows_lines_tests.cpp's.
 #include <gtest/gtest.h>
 
 #include "tests/harness/every_machine.h"

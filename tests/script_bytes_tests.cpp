@@ -49,7 +49,8 @@ std::vector<Row> byte_rows() {
         rows.push_back({run, {.out = "", .files = {{"VORDAX.OUT", c.written}}}});
     }
     // The tag line and the header lines follow the same rules.
-    Case lf_only{.name = "a batch file with line feeds alone is one line", .tail = " B[S]"};
+    // The Windows program reads lines as cmd does (tests/win32/windows_lines_tests.cpp).
+    Case lf_only{.name = "a batch file with line feeds alone is one line", .machines = on_both, .tail = " B[S]"};
     lf_only.files = {{"B.BAT", "[S]\nI=P\nO=Q\nline\n"}};
     rows.push_back({lf_only, {.exit_code = 1, .out = "", .files = {{"VORDAX.OUT", std::nullopt}}}});
     Case empty{.name = "an empty batch file ends quietly", .tail = " B[S]"};

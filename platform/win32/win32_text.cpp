@@ -70,3 +70,36 @@ uint16_t windows_text_units(const uint8_t* text, uint16_t length) {
 }
 
 }  // namespace machine
+
+namespace {
+
+// Room for a text of any length the core can give, as UTF-16 units and in a code page.
+constexpr int kTagRoom = 65535;
+wchar_t tag_units[kTagRoom];
+uint8_t tag_bytes[2 * kTagRoom];
+
+}  // namespace
+
+namespace machine {
+
+// cmd reads a batch file in the console's input code page (the OEM code page without a
+// console); a character that has no form there gives no bytes at all, never a stand-in.
+const uint8_t* windows_text_in_batch_code_page(const uint8_t* text, uint16_t length, uint16_t* converted_length) {
+    *converted_length = 0;
+    if (length == 0) return tag_bytes;
+    const char* utf8 = reinterpret_cast<const char*>(text);
+    int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, length, tag_units, kTagRoom);
+    if (units <= 0) return nullptr;
+    UINT page = GetConsoleCP();
+    if (page == 0) page = GetOEMCP();
+    BOOL stand_in = FALSE;
+    const bool utf8_page = page == CP_UTF8;
+    int n = WideCharToMultiByte(page, utf8_page ? 0 : WC_NO_BEST_FIT_CHARS, tag_units, units,
+                                reinterpret_cast<char*>(tag_bytes), sizeof tag_bytes, nullptr,
+                                utf8_page ? nullptr : &stand_in);
+    if (n <= 0 || stand_in) return nullptr;
+    *converted_length = static_cast<uint16_t>(n);
+    return tag_bytes;
+}
+
+}  // namespace machine

@@ -21,17 +21,14 @@
 // Modes of channel_open.
 constexpr uint8_t kOpenForReading = 1;
 constexpr uint8_t kOpenForWriting = 2;
-// The record length that selects the default buffer of 512 bytes.
-constexpr int16_t kDefaultRecordLength = -1;
 
 // --- entries ---------------------------------------------------------------------------------
-// The runner opens with channel_open, reads and writes with channel_next_line,
-// channel_copy_lines and channel_write_line_text.
+// The runner opens with channel_open, reads and writes with channel_pass_to_line,
+// channel_next_line, channel_copy_lines and channel_write_line_text.
 
-// Opens channel `number` on `name` for reading (mode 1) or writing (mode 2). Every record
-// length gets the buffer of 512 bytes; the runner passes -1. A mode other than 1 or 2 is
-// error 54.
-void channel_open(const StringValue& name, uint16_t number, int16_t record_length, uint8_t mode);
+// Opens channel `number` on `name` for reading (mode 1) or writing (mode 2), with a buffer of
+// 512 bytes. A mode other than 1 or 2 is error 54.
+void channel_open(const StringValue& name, uint16_t number, uint8_t mode);
 // A line as the reader left it: `bytes` and `length`. One that reads as the bytes it is (its CR
 // in the channel's buffer with a byte after it, no NUL) stays in that buffer; another that fits
 // the 255-byte work area is gathered there, not copied into the string area; a longer one is
@@ -42,23 +39,37 @@ struct LineText {
     const uint8_t* bytes;
     uint16_t length;
 };
-// The next line into `line`; false, with nothing read, when no more data can be read: the end
-// test and the read in one. A channel open for writing is error 54.
-// With `first` other than kEveryLine, lines that can be seen at once never to begin with
-// `first` (upper-cased, after their leading blanks) may be passed over unread: for a caller
-// that only looks for such a line. With `copy_to` as well, such lines are copied to that channel
-// instead, where their bytes read and written with CR LF are the bytes they were (see
-// channel_copy_lines). A line that could raise an error when read is always read.
+// Passes over the lines that can be seen at once never to begin with `first` (upper-cased, after
+// their leading blanks), unread, and reads the next line into `line`: for a caller that only
+// looks for such a line. With `copy_to`, the lines passed over are copied to that channel, where
+// their bytes read and written with CR LF are the bytes they were (see channel_copy_lines). A
+// line that could raise an error when read is always read. False, with nothing read, when no
+// more data can be read: the end test and the read in one. A channel open for writing is
+// error 54.
 constexpr uint8_t kEveryLine = 0;
 constexpr uint16_t kNoCopy = 0;
-bool channel_next_line(uint16_t number, LineText& line, uint8_t first = kEveryLine, uint16_t copy_to = kNoCopy);
+bool channel_pass_to_line(uint16_t number, LineText& line, uint8_t first, uint16_t copy_to = kNoCopy);
+// The next line into `line`, whatever it begins with; false at the end, as above.
+inline bool channel_next_line(uint16_t number, LineText& line) {
+    return channel_pass_to_line(number, line, kEveryLine);
+}
 // Copies the lines of channel `from` that are seen at once to be their own output and never to
 // begin with `first` to channel `to`, as runs of bytes, in the same 512-byte writes as
 // channel_write_line_text; then reads the next line into `line` for the caller to look at.
 // False, with nothing read, when no more data can be read.
 inline bool channel_copy_lines(uint16_t from, uint16_t to, LineText& line, uint8_t first) {
-    return channel_next_line(from, line, first, to);
+    return channel_pass_to_line(from, line, first, to);
 }
+// As cmd reads lines, before the first read: passes over the bytes given when the data begins
+// with them (a byte order mark, which opens no line); otherwise leaves the data as it is.
+void channel_pass_over_opening(uint16_t number, const uint8_t* bytes, uint16_t count);
+// As cmd reads lines: copies the lines of channel `from` to channel `to` byte for byte, each
+// with the line end it had (CR LF, LF or CR) and whatever its length, NULs dropped, up to the
+// first line that normalised (blanks at either end off, "a" to "z" upper-cased) is
+// `upper_marker`, which is not copied, or the end of the data; a last line without a line end
+// gets CR LF. The marker holds at most kMarkerRoom bytes.
+constexpr uint16_t kMarkerRoom = 16;
+void channel_copy_to_marker(uint16_t from, uint16_t to, const char* upper_marker, uint16_t marker_length);
 // The line's bytes, then CR LF.
 void channel_write_line_text(uint16_t number, const LineText& line);
 // Flushes and closes every open channel; afterwards none is open.

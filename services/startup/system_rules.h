@@ -55,17 +55,21 @@ struct SystemRules {
                               // where no "[" outside them does
     bool reports_on_error_handle;  // a report goes to handle 2, not to DOS's console output
     uint32_t environment_limit;    // bytes of the environment block read at most
+    bool cmd_lines;       // lines as cmd reads a batch file: a line ends at CR LF, LF or CR; a
+                          // UTF-8 byte order mark opens no line; a script line keeps its line
+                          // end and any length, and a line passed over may have any length
+    bool code_page_tags;  // a tag matches a line in the code page cmd read the file in, too
 };
 
 inline constexpr SystemRules kSystemRuleSets[] = {
     /* dos */ {true, 129, false, false, false, false, false, 124, true, false, kDosHelpSpellings,
-               sizeof kDosHelpSpellings / sizeof *kDosHelpSpellings, false, false, 0x8000},
+               sizeof kDosHelpSpellings / sizeof *kDosHelpSpellings, false, false, 0x8000, false, false},
     // A Windows path of up to 260 UTF-16 units takes at most three UTF-8 bytes for each.
     /* windows */
     // The environment: room for many of Windows' largest variables (32,767 UTF-16 units each, up
     // to 3 bytes a unit in UTF-8), more than one segment holds.
     {false, 1023, true, true, true, true, true, kMaxStringLength, false, true, kWindowsHelpSpellings,
-     sizeof kWindowsHelpSpellings / sizeof *kWindowsHelpSpellings, true, true, 0x7E000},
+     sizeof kWindowsHelpSpellings / sizeof *kWindowsHelpSpellings, true, true, 0x7E000, true, true},
 };
 
 inline constexpr const SystemRules& kRules = kSystemRuleSets[static_cast<uint8_t>(machine::kSystemKind)];

@@ -40,7 +40,7 @@ inline void set_value(StringValue& value, const std::string& text) {
 inline void open(const std::string& name, uint16_t number, uint8_t mode) {
     StringValue value{};
     set_value(value, name);
-    channel_open(value, number, kDefaultRecordLength, mode);
+    channel_open(value, number, mode);
     string_clear(value);
 }
 

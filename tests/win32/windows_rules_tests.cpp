@@ -176,7 +176,8 @@ std::vector<WindowsRow> name_rows() {
     return rows;
 }
 
-// The split at the first "[" and the line rules, as on DOS, through the Windows script file.
+// The split at the first "[" and the line rules through the Windows script file (the line ends
+// as cmd reads them: tests/win32/windows_lines_tests.cpp).
 std::vector<WindowsRow> split_and_line_rows() {
     auto batch = [](const std::string& tag, const std::string& options, const std::string& lines) {
         return crlf_lines({tag, "I=CHILD", "O=" + options}) + lines;
@@ -199,7 +200,7 @@ std::vector<WindowsRow> split_and_line_rows() {
     const Lines lines[] = {
         {"no line end after the last line", "A\r\nB", "A\r\nB\r\n"},
         {"data ends at the first Ctrl-Z", std::string("A\r\n\x1A" "B\r\n"), "A\r\n"},
-        {"a carriage return alone ends a line, a line feed alone does not", "A\rB\nC\r\n", "A\r\nB\nC\r\n"},
+        {"a carriage return alone and a line feed alone end a line, and stay", "A\rB\nC\r\n", "A\rB\nC\r\n"},
         {"NUL bytes are dropped", std::string("A\0B\r\n", 5), "AB\r\n"},
         {"control bytes, high bytes and UTF-8 pass", "\x01\t\x7F\xE9\xFF \xE6\x97\xA5\r\n",
          "\x01\t\x7F\xE9\xFF \xE6\x97\xA5\r\n"},
