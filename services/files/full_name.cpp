@@ -43,18 +43,18 @@ constexpr ByteKinds kByteKinds = byte_kinds();
     return byte < 0x80 ? kByteKinds.of[byte] : ByteKind::plain;
 }
 
-[[noreturn]] void bad_name() { raise_error(error::bad_file_name); }
+[[noreturn]] void raise_bad_name() { raise_error(error::bad_file_name); }
 
 // The drive letter a name gives before its ":", upper-cased. The character rules hold for it
 // too: a NUL there would end the name handed to DOS before it began.
-uint8_t given_drive_letter(uint8_t byte) {
-    if (kind_of(byte) == ByteKind::forbidden) bad_name();
+uint8_t given_drive_letter_or_raise(uint8_t byte) {
+    if (kind_of(byte) == ByteKind::forbidden) raise_bad_name();
     return upper_byte_in_place(byte);
 }
 
 // "\", the current directory of the drive, "\" (one "\" for the root), from `out`; gives where
 // the text goes on. At most 66 characters: the full name's limit is never near.
-char* append_current_directory(char* out, uint8_t drive_letter) {
+char* append_current_directory_or_raise(char* out, uint8_t drive_letter) {
     // A drive that is no letter has no directory; its number would name another drive.
     if (drive_letter < 'A' || drive_letter > 'Z') raise_error(error::device_unavailable);
     char directory[kDirectoryBufferSize];
@@ -74,22 +74,22 @@ char* append_current_directory(char* out, uint8_t drive_letter) {
 }
 
 // Every byte of the parts goes into the full name here: error 64 when it would not fit.
-[[gnu::always_inline]] inline void put(char*& out, char* limit, uint8_t byte) {
-    if (out == limit) bad_name();
+[[gnu::always_inline]] inline void put_or_raise(char*& out, char* limit, uint8_t byte) {
+    if (out == limit) raise_bad_name();
     *out++ = static_cast<char>(byte);
 }
 
 // A part that begins with ".": "." stays in the folder the text has reached, ".." goes back to
 // the folder above it (error 64 at the root), and neither is written. Any other is error 64:
 // "...", ".BAT", "..X". Gives where the part ends.
-const uint8_t* take_dot_part(const uint8_t* at, const uint8_t* end, char* text, char*& out) {
+const uint8_t* take_dot_part_or_raise(const uint8_t* at, const uint8_t* end, char* text, char*& out) {
     uint8_t dots = 0;
     ByteKind kind;
     for (; (kind = kind_at(at, end)) == ByteKind::dot; ++at)
-        if (++dots > 2) bad_name();
-    if (kind != ByteKind::separator) bad_name();
+        if (++dots > 2) raise_bad_name();
+    if (kind != ByteKind::separator) raise_bad_name();
     if (dots == 2) {
-        if (out <= text + kRootSeparator + 1) bad_name();
+        if (out <= text + kRootSeparator + 1) raise_bad_name();
         char* k = out - 2;
         while (k > text + kRootSeparator && !is_separator(static_cast<uint8_t>(*k))) --k;
         out = k + 1;
@@ -102,41 +102,41 @@ const uint8_t* take_dot_part(const uint8_t* at, const uint8_t* end, char* text, 
 // dropped. A base name that goes on past 8 characters has its ninth start the extension, after
 // a "." put in, so that a "." after it is a second one; a second "." is error 64. "*" and "?"
 // are characters here, noted in `wildcard`. Gives where the part ends.
-const uint8_t* take_name_part(const uint8_t* at, const uint8_t* end, char*& out, char* limit, bool& wildcard) {
+const uint8_t* take_name_part_or_raise(const uint8_t* at, const uint8_t* end, char*& out, char* limit, bool& wildcard) {
     bool in_extension = false;
     uint8_t room = kBaseLimit;  // characters the base name, then the extension, may still take
     for (;; ++at) {
         ByteKind kind = kind_at(at, end);
         if (kind != ByteKind::plain) {  // plain bytes, most of a name, pass with one test
             if (kind == ByteKind::separator) break;
-            if (kind == ByteKind::forbidden) bad_name();
+            if (kind == ByteKind::forbidden) raise_bad_name();
             if (kind == ByteKind::wildcard) wildcard = true;
         }
         // A "." ends the base name, and so does a ninth character; a "." in the extension is a
         // second one, and a character past its room is dropped.
         if (kind == ByteKind::dot || room == 0) {
             if (in_extension) {
-                if (kind == ByteKind::dot) bad_name();
+                if (kind == ByteKind::dot) raise_bad_name();
                 continue;
             }
             in_extension = true;
             room = kExtensionLimit;
-            put(out, limit, '.');
+            put_or_raise(out, limit, '.');
             if (kind == ByteKind::dot) continue;
         }
         --room;
-        put(out, limit, upper_byte_in_place(*at));
+        put_or_raise(out, limit, upper_byte_in_place(*at));
     }
-    if (at != end) put(out, limit, *at);
+    if (at != end) put_or_raise(out, limit, *at);
     return at;
 }
 
 // A Windows name is resolved by Windows itself: the name as given. A NUL would end the name
 // handed to Windows early, and so name another file.
 void windows_full_name(const uint8_t* bytes, uint16_t length, char (&text)[kFullNameSize]) {
-    if (length > kFullNameLimit) bad_name();
+    if (length > kFullNameLimit) raise_bad_name();
     for (uint16_t k = 0; k < length; ++k)
-        if (bytes[k] == 0) bad_name();
+        if (bytes[k] == 0) raise_bad_name();
     bytes_copy(text, bytes, length);
     text[length] = 0;
 }
@@ -149,7 +149,7 @@ void dos_full_name(const uint8_t* bytes, uint16_t length, char (&text)[kFullName
     const uint8_t* at = bytes;
     uint8_t drive_letter;
     if (length >= 2 && bytes[1] == ':') {
-        drive_letter = given_drive_letter(bytes[0]);
+        drive_letter = given_drive_letter_or_raise(bytes[0]);
         at += 2;
     } else {
         drive_letter = static_cast<uint8_t>('A' + machine::dos_current_drive());
@@ -157,7 +157,7 @@ void dos_full_name(const uint8_t* bytes, uint16_t length, char (&text)[kFullName
     text[0] = static_cast<char>(drive_letter);
     text[1] = ':';
     char* out = text + 2;
-    if (at == end || !is_separator(*at)) out = append_current_directory(out, drive_letter);
+    if (at == end || !is_separator(*at)) out = append_current_directory_or_raise(out, drive_letter);
 
     // Part by part, each from its first byte to its separator (then past it) or the name's end.
     // A name from the root begins with an empty part, which writes its separator alone.
@@ -165,13 +165,13 @@ void dos_full_name(const uint8_t* bytes, uint16_t length, char (&text)[kFullName
     for (;; ++at) {
         wildcard = false;
         if (at != end && *at == '.')
-            at = take_dot_part(at, end, text, out);
+            at = take_dot_part_or_raise(at, end, text, out);
         else
-            at = take_name_part(at, end, out, text + kFullNameLimit, wildcard);
+            at = take_name_part_or_raise(at, end, out, text + kFullNameLimit, wildcard);
         if (at == end) break;
     }
     // A folder's name may hold "*" and "?"; the file's own name, the last part, not.
-    if (wildcard) bad_name();
+    if (wildcard) raise_bad_name();
     *out = 0;
 }
 
