@@ -1,7 +1,8 @@
 // Name classification: any bytes as the name given to an open. A name that names no device is
 // brought to its full name or refused with error 64 or 68; a full name is at most 129
 // characters, upper case, a drive and ":" then a path from the root whose parts are 8.3 with
-// "." and ".." resolved. The first input byte picks the current directory of C:.
+// "." and ".." resolved, and it is its own full name. The first input byte picks the current
+// directory of C:.
 #include <string.h>
 
 #include "fuzz/fuzz_support.h"
@@ -48,8 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     m.drives[2].current_dir = directory;
     static char full[files::kFullNameSize + 16];
     memset(full, 0x55, sizeof full);
-    static bool named_device, built;
-    named_device = built = false;
+    static char again[files::kFullNameSize];
+    static bool named_device, built, built_again;
+    named_device = built = built_again = false;
     sim::RunResult result = sim::run_in_tool([&name] {
         StringValue value{};
         string_set(value, reinterpret_cast<const uint8_t*>(name.data()), static_cast<uint16_t>(name.size()));
@@ -59,6 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         files::build_full_name(value, *reinterpret_cast<char(*)[files::kFullNameSize]>(full));
         built = true;
+        // Channels compare full names as they are: a full name given again must come back as it is.
+        string_set(value, reinterpret_cast<const uint8_t*>(full),
+                   static_cast<uint16_t>(strnlen(full, files::kFullNameSize)));
+        files::build_full_name(value, again);
+        built_again = true;
     });
     fuzz::check_ended(result);
 
@@ -70,7 +77,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(result.exit_code == 64 || result.exit_code == 68, "name refused with exit %d", result.exit_code);
         return 0;
     }
-    FUZZ_CHECK(result.exit_code == 0, "exit %d after a full name", result.exit_code);
     size_t length = strnlen(full, files::kFullNameSize);
     FUZZ_CHECK(length <= files::kFullNameLimit, "full name not ended within 130 bytes");
     for (size_t k = files::kFullNameSize; k < sizeof full; ++k)
@@ -80,5 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(length >= 3 && text[1] == ':' && is_separator(text[2]), "full name \"%s\" not from a root",
                text.c_str());
     check_parts(text);
+    FUZZ_CHECK(built_again && result.exit_code == 0, "full name \"%s\" refused as a name, exit %d", text.c_str(),
+               result.exit_code);
+    FUZZ_CHECK(text == again, "full name \"%s\" has the full name \"%s\"", text.c_str(), again);
     return 0;
 }

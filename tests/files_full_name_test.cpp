@@ -27,6 +27,7 @@ std::vector<NameCase> name_cases() {
         {"mybat.bat", "C:\\DIR\\MYBAT.BAT", 53},
         {"C:\\TOOLS\\..\\MYBAT.BAT", "C:\\MYBAT.BAT", 53},
         {"MY.BATCH", "C:\\DIR\\MY.BAT", 53},
+        {"ABC.", "C:\\DIR\\ABC.", 53},  // a closing dot stays
         {"ABCDEFGHIJKLMN", "C:\\DIR\\ABCDEFGH.IJK", 53},
         {"c:\\vordax.out", "C:\\VORDAX.OUT", 53},
         {"c:vordax.out", "C:\\DIR\\VORDAX.OUT", 53},
@@ -41,6 +42,7 @@ std::vector<NameCase> name_cases() {
         {"MY FILE.BAT", "C:\\DIR\\MY FILE.BAT", 53},
         {"\xe9t\xe9.txt", "C:\\DIR\\\xe9T\xe9.TXT", 53},
         {"D*R\\X.BAT", "C:\\DIR\\D*R\\X.BAT", 76},
+        {"D*R\\..", "C:\\DIR\\", 53},    // a folder's wildcard goes with the folder
         {"Q:\\X.BAT", "Q:\\X.BAT", 53},  // DOS: no such drive (15)
         {"KYBD", "C:\\DIR\\KYBD", 53},
         {"KYBDX:", "", 64},

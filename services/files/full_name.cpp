@@ -14,57 +14,47 @@ constexpr uint8_t kExtensionLimit = 3;
 constexpr uint16_t kRootSeparator = 2;  // index of the "\" after "X:" in every full name
 constexpr uint8_t kDirectoryBufferSize = 64;
 
+// What a byte is to a name. Bytes from 80h up and blanks are plain characters.
+enum class ByteKind : uint8_t { plain, separator, dot, wildcard, forbidden };
+
 // Besides the control characters, these never stand in a file name.
 constexpr uint8_t kForbidden[] = {'"', '+', ',', ':', ';', '<', '=', '>', '[', ']', '|'};
-// These have a meaning of their own in a name: the separators, the dot, the wildcards.
-constexpr uint8_t kMeaningful[] = {'\\', '/', '.', '*', '?'};
 
-// The characters the loop over a name cannot just take (the forbidden ones and those with a
-// meaning), as bits over 00h-7Fh (no byte from 80h up is either): one look-up a character
-// instead of a test for each.
-struct SpecialBits {
-    uint32_t words[0x80 / 32];
+// The kind of every byte below 80h, made from the rules above: the walk over a name needs one
+// look-up a byte.
+struct ByteKinds {
+    ByteKind of[0x80];
 };
 
-constexpr SpecialBits special_bits() {
-    SpecialBits table{};
-    for (uint8_t byte = 0; byte < 0x20; ++byte) table.words[byte >> 5] |= uint32_t(1) << (byte & 31);
-    for (uint8_t byte : kForbidden) table.words[byte >> 5] |= uint32_t(1) << (byte & 31);
-    for (uint8_t byte : kMeaningful) table.words[byte >> 5] |= uint32_t(1) << (byte & 31);
+constexpr ByteKinds byte_kinds() {
+    ByteKinds table{};
+    for (uint8_t byte = 0; byte < 0x20; ++byte) table.of[byte] = ByteKind::forbidden;
+    for (uint8_t byte : kForbidden) table.of[byte] = ByteKind::forbidden;
+    table.of['\\'] = table.of['/'] = ByteKind::separator;
+    table.of['.'] = ByteKind::dot;
+    table.of['*'] = table.of['?'] = ByteKind::wildcard;
     return table;
 }
 
-constexpr SpecialBits kSpecialBits = special_bits();
+constexpr ByteKinds kByteKinds = byte_kinds();
 
-// The test of every character of a name stands in its loop: a call costs more than the test.
-[[gnu::always_inline]] inline bool is_special(uint8_t byte) {
-    return byte < 0x80 && (kSpecialBits.words[byte >> 5] >> (byte & 31) & 1) != 0;
+// In place in each loop over a name: a call costs more than the look-up.
+[[gnu::always_inline]] inline ByteKind kind_of(uint8_t byte) {
+    return byte < 0x80 ? kByteKinds.of[byte] : ByteKind::plain;
 }
 
-bool is_forbidden(uint8_t byte) {
-    if (!is_special(byte)) return false;
-    for (uint8_t meaningful : kMeaningful)
-        if (byte == meaningful) return false;
-    return true;
-}
+[[noreturn]] void raise_bad_name() { raise_error(error::bad_file_name); }
 
-[[noreturn]] void bad_name() { raise_error(error::bad_file_name); }
-
-// A part made of dots only (`dots` of them, the text before it ending with a separator) is not
-// written: "." goes, ".." takes the part before it along. Gives where the text goes on.
-char* resolve_dots(char* text, char* out, uint8_t dots) {
-    if (dots == 2) {
-        if (out <= text + kRootSeparator + 1) bad_name();
-        char* k = out - 2;
-        while (k > text + kRootSeparator && !is_separator(static_cast<uint8_t>(*k))) --k;
-        out = k + 1;
-    }
-    return out;
+// The drive letter a name gives before its ":", upper-cased. The character rules hold for it
+// too: a NUL there would end the name handed to DOS before it began.
+uint8_t given_drive_letter_or_raise(uint8_t byte) {
+    if (kind_of(byte) == ByteKind::forbidden) raise_bad_name();
+    return upper_byte_in_place(byte);
 }
 
 // "\", the current directory of the drive, "\" (one "\" for the root), from `out`; gives where
 // the text goes on. At most 66 characters: the full name's limit is never near.
-char* append_current_directory(char* out, uint8_t drive_letter) {
+char* append_current_directory_or_raise(char* out, uint8_t drive_letter) {
     // A drive that is no letter has no directory; its number would name another drive.
     if (drive_letter < 'A' || drive_letter > 'Z') raise_error(error::device_unavailable);
     char directory[kDirectoryBufferSize];
@@ -77,30 +67,89 @@ char* append_current_directory(char* out, uint8_t drive_letter) {
     return out;
 }
 
+// The kind of the byte at `at`; the name's end reads as a separator, as both end a part.
+[[gnu::always_inline]] inline ByteKind kind_at(const uint8_t* at, const uint8_t* end) {
+    if (at == end) return ByteKind::separator;
+    return kind_of(*at);
+}
+
+// Every byte of the parts goes into the full name here: error 64 when it would not fit.
+[[gnu::always_inline]] inline void put_or_raise(char*& out, char* limit, uint8_t byte) {
+    if (out == limit) raise_bad_name();
+    *out++ = static_cast<char>(byte);
+}
+
+// A part that begins with ".": "." stays in the folder the text has reached, ".." goes back to
+// the folder above it (error 64 at the root), and neither is written. Any other is error 64:
+// "...", ".BAT", "..X". Gives where the part ends.
+const uint8_t* take_dot_part_or_raise(const uint8_t* at, const uint8_t* end, char* text, char*& out) {
+    uint8_t dots = 0;
+    ByteKind kind;
+    for (; (kind = kind_at(at, end)) == ByteKind::dot; ++at)
+        if (++dots > 2) raise_bad_name();
+    if (kind != ByteKind::separator) raise_bad_name();
+    if (dots == 2) {
+        if (out <= text + kRootSeparator + 1) raise_bad_name();
+        char* k = out - 2;
+        while (k > text + kRootSeparator && !is_separator(static_cast<uint8_t>(*k))) --k;
+        out = k + 1;
+    }
+    return at;
+}
+
+// Any other part is written 8.3, upper-cased, with the separator after it as given: up to 8
+// characters of base name, then "." and up to 3 of extension, whose later characters are
+// dropped. A base name that goes on past 8 characters has its ninth start the extension, after
+// a "." put in, so that a "." after it is a second one; a second "." is error 64. "*" and "?"
+// are characters here, noted in `wildcard`. Gives where the part ends.
+const uint8_t* take_name_part_or_raise(const uint8_t* at, const uint8_t* end, char*& out, char* limit, bool& wildcard) {
+    bool in_extension = false;
+    uint8_t room = kBaseLimit;  // characters the base name, then the extension, may still take
+    for (;; ++at) {
+        ByteKind kind = kind_at(at, end);
+        if (kind != ByteKind::plain) {  // plain bytes, most of a name, pass with one test
+            if (kind == ByteKind::separator) break;
+            if (kind == ByteKind::forbidden) raise_bad_name();
+            if (kind == ByteKind::wildcard) wildcard = true;
+        }
+        // A "." ends the base name, and so does a ninth character; a "." in the extension is a
+        // second one, and a character past its room is dropped.
+        if (kind == ByteKind::dot || room == 0) {
+            if (in_extension) {
+                if (kind == ByteKind::dot) raise_bad_name();
+                continue;
+            }
+            in_extension = true;
+            room = kExtensionLimit;
+            put_or_raise(out, limit, '.');
+            if (kind == ByteKind::dot) continue;
+        }
+        --room;
+        put_or_raise(out, limit, upper_byte_in_place(*at));
+    }
+    if (at != end) put_or_raise(out, limit, *at);
+    return at;
+}
+
 // A Windows name is resolved by Windows itself: the name as given. A NUL would end the name
 // handed to Windows early, and so name another file.
 void windows_full_name(const uint8_t* bytes, uint16_t length, char (&text)[kFullNameSize]) {
-    if (length > kFullNameLimit) bad_name();
+    if (length > kFullNameLimit) raise_bad_name();
     for (uint16_t k = 0; k < length; ++k)
-        if (bytes[k] == 0) bad_name();
+        if (bytes[k] == 0) raise_bad_name();
     bytes_copy(text, bytes, length);
     text[length] = 0;
 }
 
 // A DOS name: drive, ":", the path from the root, upper case, "." and ".." resolved, each
-// part 8.3. One pass over the name: a plain character costs one look-up, the case and two
-// counts; the others and the ends of parts take the longer way.
+// part 8.3. The current drive (19h) and directory (47h) are asked only where the name needs
+// them, and before any part is read.
 void dos_full_name(const uint8_t* bytes, uint16_t length, char (&text)[kFullNameSize]) {
-    const uint8_t* at = bytes;
     const uint8_t* const end = bytes + length;
-    char* const limit = text + kFullNameLimit;
-
+    const uint8_t* at = bytes;
     uint8_t drive_letter;
     if (length >= 2 && bytes[1] == ':') {
-        drive_letter = upper_byte_in_place(bytes[0]);
-        // The character rules hold for the drive letter too: a NUL there would end the name
-        // handed to DOS before it began.
-        if (is_forbidden(drive_letter)) bad_name();
+        drive_letter = given_drive_letter_or_raise(bytes[0]);
         at += 2;
     } else {
         drive_letter = static_cast<uint8_t>('A' + machine::dos_current_drive());
@@ -108,60 +157,21 @@ void dos_full_name(const uint8_t* bytes, uint16_t length, char (&text)[kFullName
     text[0] = static_cast<char>(drive_letter);
     text[1] = ':';
     char* out = text + 2;
-    if (at == end || !is_separator(*at)) out = append_current_directory(out, drive_letter);
+    if (at == end || !is_separator(*at)) out = append_current_directory_or_raise(out, drive_letter);
 
-    // The part of the path being read, between two separators: how many characters it may
-    // still take where it is (8 in the base name, 3 in the extension; none in a part of dots,
-    // which may take none), whether its dot came, and for a part that begins with ".", its dots
-    // (such a part holds only dots: "." or "..").
-    unsigned left = kBaseLimit;  // a whole register: one test a character
-    uint8_t dots = 0;
-    bool has_dot = false, wildcard = false;
-    while (at != end) {
-        uint8_t byte = *at++;
-        if (is_special(byte)) {
-            if (is_separator(byte)) {
-                if (dots != 0) {
-                    out = resolve_dots(text, out, dots);  // its separator goes too
-                } else {
-                    if (out == limit) bad_name();
-                    *out++ = static_cast<char>(byte);
-                }
-                left = kBaseLimit;
-                dots = 0;
-                has_dot = wildcard = false;
-                continue;
-            }
-            if (byte == '.') {
-                if (dots != 0 || (left == kBaseLimit && !has_dot)) {
-                    if (++dots > 2) bad_name();
-                    left = 0;
-                } else {
-                    if (has_dot) bad_name();
-                    has_dot = true;
-                    left = kExtensionLimit;
-                    if (out == limit) bad_name();
-                    *out++ = '.';
-                }
-                continue;
-            }
-            if (byte != '*' && byte != '?') bad_name();
-            wildcard = true;
-        }
-        if (left == 0) {
-            if (dots != 0) bad_name();  // ".BAT", "..X": a dot part with more in it
-            if (has_dot) continue;      // the extension's later characters are dropped
-            has_dot = true;             // a ninth base character starts the extension
-            left = kExtensionLimit;
-            if (out == limit) bad_name();
-            *out++ = '.';
-        }
-        --left;
-        if (out == limit) bad_name();
-        *out++ = static_cast<char>(upper_byte_in_place(byte));
+    // Part by part, each from its first byte to its separator (then past it) or the name's end.
+    // A name from the root begins with an empty part, which writes its separator alone.
+    bool wildcard;  // whether the part last taken holds "*" or "?"
+    for (;; ++at) {
+        wildcard = false;
+        if (at != end && *at == '.')
+            at = take_dot_part_or_raise(at, end, text, out);
+        else
+            at = take_name_part_or_raise(at, end, out, text + kFullNameLimit, wildcard);
+        if (at == end) break;
     }
-    out = resolve_dots(text, out, dots);
-    if (wildcard) bad_name();
+    // A folder's name may hold "*" and "?"; the file's own name, the last part, not.
+    if (wildcard) raise_bad_name();
     *out = 0;
 }
 
