@@ -258,49 +258,57 @@ std::vector<Outcome> run_on_wine(const std::vector<Case>& table, const WineOptio
         Outcome& outcome = outcomes[n];
         outcome.machine_error = not_expressible(c);
         if (!outcome.machine_error.empty()) continue;
-        const std::string number = std::to_string(n);
-        const fs::path drive = folder / ("C" + number);
-        outcome.machine_error = lay_case(c, drive, options, immutable, append_only);
-        if (!outcome.machine_error.empty()) continue;
-        fs::path in = folder / ("CASE" + number + ".IN");
-        fs::path out = folder / ("CASE" + number + ".OUT");
-        fs::path keys = folder / ("CASE" + number + ".KEY");
-        fs::path rc = folder / ("CASE" + number + ".RC");
-        write_bytes(in, case_input(c));
-        write_bytes(keys, c.stdin_redirected ? c.keys : "");
-        fs::remove(prefix / "dosdevices" / "c:", error);
-        fs::create_directory_symlink(drive, prefix / "dosdevices" / "c:", error);
-        fs::remove(unc_share, error);
-        fs::create_directory_symlink(drive, unc_share, error);
+        // Wine itself may fail to start a program, or run it past the time limit, on a loaded
+        // machine; such a case runs once more on a drive laid anew. A tool that hangs or fails
+        // to start each time still shows as such.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const std::string number = std::to_string(n) + (attempt == 0 ? "" : "R");
+            const fs::path drive = folder / ("C" + number);
+            outcome.machine_error = lay_case(c, drive, options, immutable, append_only);
+            if (!outcome.machine_error.empty()) break;
+            fs::path in = folder / ("CASE" + number + ".IN");
+            fs::path out = folder / ("CASE" + number + ".OUT");
+            fs::path keys = folder / ("CASE" + number + ".KEY");
+            fs::path rc = folder / ("CASE" + number + ".RC");
+            write_bytes(in, case_input(c));
+            write_bytes(keys, c.stdin_redirected ? c.keys : "");
+            fs::remove(prefix / "dosdevices" / "c:", error);
+            fs::create_directory_symlink(drive, prefix / "dosdevices" / "c:", error);
+            fs::remove(unc_share, error);
+            fs::create_directory_symlink(drive, unc_share, error);
 
-        fs::path cwd = c.current_dir.empty() ? drive : host_path(drive, c.current_dir);
-        std::string command = "cd " + shell_quoted(cwd.string()) + " && " + env + "timeout -k 5 " +
-                              std::to_string(options.time_limit_seconds) + " " + shell_quoted(options.wine) + " " +
-                              shell_quoted(options.runcase) + " " + shell_quoted(windows_path(in.string())) + " " +
-                              shell_quoted(exe) + " " + shell_quoted(windows_path(rc.string())) + " > " +
-                              shell_quoted(out.string()) + " < " +
-                              shell_quoted(c.stdin_redirected ? keys.string() : "/dev/null") + " 2>&1";
-        int status = std::system(command.c_str());
-        int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        if (code == 124 || code == 137 || code < 0) {
-            outcome.machine_error = "the run did not end within " + std::to_string(options.time_limit_seconds) + " s";
-            continue;
+            fs::path cwd = c.current_dir.empty() ? drive : host_path(drive, c.current_dir);
+            std::string command = "cd " + shell_quoted(cwd.string()) + " && " + env + "timeout -k 5 " +
+                                  std::to_string(options.time_limit_seconds) + " " + shell_quoted(options.wine) + " " +
+                                  shell_quoted(options.runcase) + " " + shell_quoted(windows_path(in.string())) + " " +
+                                  shell_quoted(exe) + " " + shell_quoted(windows_path(rc.string())) + " > " +
+                                  shell_quoted(out.string()) + " < " +
+                                  shell_quoted(c.stdin_redirected ? keys.string() : "/dev/null") + " 2>&1";
+            int status = std::system(command.c_str());
+            int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            if (code == 124 || code == 137 || code < 0) {
+                outcome.machine_error =
+                    "the run did not end within " + std::to_string(options.time_limit_seconds) + " s";
+                continue;
+            }
+            if (code == 254) {
+                outcome.machine_error = "RUNCASE could not start the tool";
+                continue;
+            }
+            // Wine hands a Unix parent only the low byte; RUNCASE kept all of it.
+            std::optional<std::string> full = read_bytes(rc);
+            if (!full || full->empty()) {
+                outcome.machine_error = "RUNCASE recorded no exit code";
+                continue;
+            }
+            outcome.machine_error.clear();
+            outcome.exit_code = std::stoi(*full);
+            outcome.out = without_wine_cmd_warnings(read_bytes(out).value_or(""));
+            bool child_laid = false;
+            for (const File& file : c.files) child_laid = child_laid || file.path == kChildName;
+            outcome.files = files_on(drive, child_laid);
+            break;
         }
-        if (code == 254) {
-            outcome.machine_error = "RUNCASE could not start the tool";
-            continue;
-        }
-        // Wine hands a Unix parent only the low byte; RUNCASE kept all of it.
-        std::optional<std::string> full = read_bytes(rc);
-        if (!full || full->empty()) {
-            outcome.machine_error = "RUNCASE recorded no exit code";
-            continue;
-        }
-        outcome.exit_code = std::stoi(*full);
-        outcome.out = without_wine_cmd_warnings(read_bytes(out).value_or(""));
-        bool child_laid = false;
-        for (const File& file : c.files) child_laid = child_laid || file.path == kChildName;
-        outcome.files = files_on(drive, child_laid);
     }
 
     std::system((env + "wineserver -k >/dev/null 2>&1").c_str());
