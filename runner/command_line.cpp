@@ -48,8 +48,8 @@ void split_argument_text() {
     uint16_t tag_end = length;
     while (tag_end != bracket && run.argument_text.bytes[tag_end - 1] == ' ') --tag_end;
     string_set(run.section_tag, run.argument_text.bytes + bracket, static_cast<uint16_t>(tag_end - bracket));
-    bool named_cmd = kRules.cmd_batch_files && string_find(run.batch_file_name, ".CMD") != 0;
-    if (string_find(run.batch_file_name, ".BAT") == 0 && !named_cmd) {
+    bool named_cmd = kRules.cmd_batch_files && string_has(run.batch_file_name, ".CMD");
+    if (!string_has(run.batch_file_name, ".BAT") && !named_cmd) {
         string_append_text(run.batch_file_name, ".BAT");
         if constexpr (kRules.cmd_batch_files) batch_extension_added = true;
     }

@@ -85,7 +85,7 @@ void pass_over_rest_of_line(ChannelRecord& c) {
         const uint8_t* from = c.buffer + c.position;
         const uint16_t left = static_cast<uint16_t>(c.data_end - c.position);
         const uint16_t end = files::line_end(from, left, after_line_feed);
-        if (end + 1 < left && gathered.held == 0 && joined.length == 0 && bytes_find(from, files::kNul, end) == end) {
+        if (end + 1 < left && gathered.held == 0 && joined.length == 0 && !bytes_has(from, files::kNul, end)) {
             line.bytes = from;
             line.length = end;
             c.position = static_cast<uint16_t>(c.position + end + 1);

@@ -24,10 +24,7 @@ namespace {
 
 constexpr char kBatchScriptExtension[] = ".CMD";
 
-bool is_cmd_special(uint8_t byte) {
-    return bytes_find(kCmdSpecialCharacters, byte, sizeof kCmdSpecialCharacters - 1) !=
-           sizeof kCmdSpecialCharacters - 1;
-}
+bool is_cmd_special(uint8_t byte) { return bytes_has(kCmdSpecialCharacters, byte, sizeof kCmdSpecialCharacters - 1); }
 
 // Without COMSPEC the interpreter is the built-in \COMMAND.COM, no cmd.exe.
 bool comspec_is_cmd() {

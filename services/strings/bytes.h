@@ -29,6 +29,10 @@ inline bool bytes_equal(const void* a, const void* b, size_t count) {
 inline uint16_t bytes_find(const void* bytes, uint8_t byte, uint16_t count) {
     return machine::find_byte(bytes, byte, count);
 }
+// Whether `byte` is among the `count` bytes, for the callers that need no offset.
+inline bool bytes_has(const void* bytes, uint8_t byte, uint16_t count) {
+    return bytes_find(bytes, byte, count) != count;
+}
 
 inline size_t count_text_length(const char* text) {
     size_t n = 0;

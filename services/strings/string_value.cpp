@@ -50,13 +50,10 @@ SERVICE_ENTRY void string_append(StringValue& target, const uint8_t* bytes, uint
 }
 
 uint16_t string_find_bytes(const StringValue& in, const uint8_t* what, uint16_t n) {
-    if (n == 0 || n > in.length) return 0;
-    for (uint16_t at = 0; at + n <= in.length; ++at)
-        if (bytes_equal(in.bytes + at, what, n)) return static_cast<uint16_t>(at + 1);
-    return 0;
+    if (n != 0)
+        for (uint16_t at = 0; at + n <= in.length; ++at)
+            if (bytes_equal(in.bytes + at, what, n)) return at;
+    return in.length;
 }
 
-uint16_t string_find_byte(const StringValue& in, uint8_t byte) {
-    uint16_t at = bytes_find(in.bytes, byte, in.length);
-    return at == in.length ? 0 : static_cast<uint16_t>(at + 1);
-}
+uint16_t string_find_byte(const StringValue& in, uint8_t byte) { return bytes_find(in.bytes, byte, in.length); }

@@ -54,8 +54,9 @@ inline void string_append_value(StringValue& target, const StringValue& source) 
     if (source.length != 0) string_append(target, source.bytes, source.length);
 }
 
-// 1-based position of the first occurrence of `what` in `in`; 0 when absent or `what` is empty.
+// 0-based offset of the first occurrence of `what` in `in`; `in.length` when absent or `what` is empty.
 uint16_t string_find_bytes(const StringValue& in, const uint8_t* what, uint16_t count);
+// 0-based offset of the first `byte` in `in`; `in.length` when there is none.
 uint16_t string_find_byte(const StringValue& in, uint8_t byte);
 
 // --- texts -----------------------------------------------------------------------------------
@@ -74,4 +75,8 @@ uint16_t string_find_byte(const StringValue& in, uint8_t byte);
 }
 [[gnu::always_inline]] inline uint16_t string_find(const StringValue& in, const char* what) {
     return string_find_bytes(in, reinterpret_cast<const uint8_t*>(what), static_cast<uint16_t>(text_length(what)));
+}
+// Whether `what` occurs in `in`, for the callers that need no offset.
+[[gnu::always_inline]] inline bool string_has(const StringValue& in, const char* what) {
+    return string_find(in, what) != in.length;
 }

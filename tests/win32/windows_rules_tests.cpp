@@ -156,6 +156,8 @@ std::vector<WindowsRow> name_rows() {
             {{"\xE6\x97\xA5\xE6\x9C\xAC\\\xE6\x97\xA5\xE6\x9C\xAC.BAT", batch}}),
         job("a lower-case accented name", " donn\xC3\xA9""es[RUN]", {{"donn\xC3\xA9""es.bat", batch}}),
         job("a .CMD file gets no .BAT", " X.CMD[RUN]", {{"X.CMD", batch}, {"X.CMD.BAT", section("/E9")}}),
+        job("a name that is only .BAT gets no .BAT", " .bat[RUN]", {{".bat", batch}, {".bat.BAT", section("/E9")}}),
+        job("a name that is only .CMD gets no .BAT", " .cmd[RUN]", {{".cmd", batch}, {".cmd.BAT", section("/E9")}}),
         job("a name of many dots", " deploy.production.v2[RUN]", {{"deploy.production.v2.bat", batch}}),
     };
     // clang-format on
