@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/hosted/dos_devices.h"
+#include "platform/hosted/dos_handle_rules.h"
 #include "platform/machine.h"
 #include "platform/sim/sim.h"
 #include "platform/sim/sim_internal.h"
@@ -20,7 +21,6 @@ Machine& m() { return sim::machine(); }
 
 using hosted::Device;
 using hosted::DeviceKind;
-namespace device_info = hosted::device_info;
 
 const Device* find_device(const std::string& base) { return hosted::device_named(base.data(), base.size()); }
 
@@ -164,6 +164,8 @@ uint16_t resolve_name(const std::string& given, Resolved& out) {
 
 // --- handles -------------------------------------------------------------------------------------
 
+static_assert(std::tuple_size_v<decltype(Machine::handles)> == hosted::kHandleCount);
+
 OpenFile* open_file(uint16_t handle) {
     Machine& s = m();
     if (handle >= s.handles.size() || s.handles[handle] < 0) return nullptr;
@@ -205,8 +207,7 @@ OpenFile disk_open(const Resolved& r, uint8_t access) {
     f.drive = r.drive;
     f.path = r.path;
     f.access = access;
-    // Bit 6: not written since opened.
-    f.info = static_cast<uint16_t>((m().dosbox.no_unwritten_bit ? 0 : device_info::unwritten) | r.drive);
+    f.info = m().dosbox.no_unwritten_bit ? r.drive : hosted::disk_file_info(r.drive);
     return f;
 }
 
@@ -257,7 +258,7 @@ uint16_t write_bytes(OpenFile& f, const uint8_t* bytes, uint16_t count) {
     if (!node) return 0;
     sim::Drive& drive = s.drives[f.drive];
     std::string& data = node->bytes;
-    f.info &= static_cast<uint16_t>(~device_info::unwritten);
+    f.info = hosted::info_after_write(f.info);
     if (count == 0) {
         // A count of 0 sets the file's size to the position.
         if (f.position > data.size()) {
@@ -526,10 +527,8 @@ DosResult dos_set_device_info(uint16_t handle, uint16_t info) {
         return *failed;
     OpenFile* f = open_file(handle);
     if (!f) return fail(machine::dos_error::invalid_handle);
-    // Only a device's low byte can be set, and DH must be 0.
-    if ((info & 0xFF00) || !(f->info & device_info::character_device))
-        return fail(machine::dos_error::invalid_function);
-    f->info = static_cast<uint16_t>((f->info & 0xFF00) | (info & 0xFF) | device_info::character_device);
+    if (uint16_t error = hosted::set_device_info_error(f->info, info)) return fail(error);
+    f->info = hosted::info_after_set(f->info, info);
     return {false, f->info};
 }
 
@@ -542,7 +541,7 @@ DosResult dos_create(const char* name, uint16_t attribute) {
     if (uint16_t error = resolve_name(text, r)) return fail(error);
     if (r.device) return new_handle(device_open(*r.device, 2));
     if (r.wildcard) return fail(machine::dos_error::path_not_found);
-    if (attribute & 0x18) return fail(machine::dos_error::access_denied);
+    if (uint16_t error = hosted::create_attribute_error(attribute)) return fail(error);
     sim::Drive& drive = m().drives[r.drive];
     auto it = drive.nodes.find(r.path);
     if (it != drive.nodes.end()) {
@@ -565,8 +564,9 @@ DosResult dos_open(const char* name, uint8_t access) {
     if (auto failed =
             sim::detail::injected_failure(SIM_CALL_SITE, sim::Call::open, access, 0, 0, 0, text.data(), text.size()))
         return *failed;
-    uint8_t mode = access & 0x07;
-    if (mode > 2 || (access & 0x08)) return fail(machine::dos_error::invalid_access);
+    hosted::OpenAccess open = hosted::open_access(access);
+    if (open.error) return fail(open.error);
+    uint8_t mode = open.mode;
     Resolved r;
     if (uint16_t error = resolve_name(text, r)) return fail(error);
     if (r.device) return new_handle(device_open(*r.device, mode));
@@ -624,9 +624,8 @@ DosResult dos_seek(uint16_t handle, uint8_t method, int32_t offset) {
         return *failed;
     OpenFile* f = open_file(handle);
     if (!f) return fail(machine::dos_error::invalid_handle);
-    if (method > 2) return fail(machine::dos_error::invalid_function);
-    if (f->kind != OpenKind::file && f->kind != OpenKind::stdout_file && f->kind != OpenKind::stdin_file)
-        return {false, 0};
+    if (uint16_t error = hosted::seek_method_error(method)) return fail(error);
+    if (hosted::is_character_device(f->info)) return {false, 0};
     uint32_t size = 0;
     if (f->kind == OpenKind::file) {
         sim::FileNode* node = node_of(*f);

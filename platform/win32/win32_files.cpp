@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include "platform/hosted/dos_devices.h"
+#include "platform/hosted/dos_handle_rules.h"
 #include "platform/hosted/filename_parse.h"
 #include "platform/machine.h"
 #include "platform/win32/win32_internal.h"
@@ -19,12 +20,11 @@ using machine::DosResult;
 using hosted::Device;
 namespace dos_error = machine::dos_error;
 
-constexpr uint16_t kHandleCount = 20;  // the PSP's job file table
+using hosted::kHandleCount;
 
 // Device information words as DOS gives them.
 constexpr uint16_t kInfoConsole = hosted::device_info::console;
 constexpr uint16_t kInfoNul = hosted::device_info::nul;
-constexpr uint16_t kInfoCharacterDevice = hosted::device_info::character_device;
 constexpr uint16_t kInfoUnwritten = hosted::device_info::unwritten;
 
 struct Handle {
@@ -35,13 +35,13 @@ struct Handle {
 
 Handle handles[kHandleCount];
 
-bool is_character_device(const Handle& h) { return (h.info & kInfoCharacterDevice) != 0; }
+bool is_character_device(const Handle& h) { return hosted::is_character_device(h.info); }
 
 // What DOS would say about a Windows handle; `drive` is the file's drive (0 A) for a disk file.
 uint16_t info_for(HANDLE os, uint8_t drive, bool* console_input) {
     *console_input = false;
     DWORD type = GetFileType(os);
-    if (type != FILE_TYPE_CHAR) return static_cast<uint16_t>(kInfoUnwritten | drive);
+    if (type != FILE_TYPE_CHAR) return hosted::disk_file_info(drive);
     DWORD mode;
     if (GetConsoleMode(os, &mode)) {
         // Input and output handles of the console alike: DOS's CON is both. Only an input
@@ -121,7 +121,7 @@ void files_setup() {
         uint16_t info = info_for(os, 2, &console_input);
         // A redirected standard handle is the shell's file: its "not written" bit is unknown,
         // and left clear.
-        if (!(info & kInfoCharacterDevice)) info = static_cast<uint16_t>(info & ~kInfoUnwritten);
+        if (!hosted::is_character_device(info)) info = static_cast<uint16_t>(info & ~kInfoUnwritten);
         handles[h] = {os, info, console_input};
     }
 }
@@ -141,14 +141,13 @@ DosResult dos_device_info(uint16_t handle) {
 DosResult dos_set_device_info(uint16_t handle, uint16_t info) {
     Handle* h = open_handle(handle);
     if (!h) return win32::fail_dos(dos_error::invalid_handle);
-    if ((info & 0xFF00) || !is_character_device(*h)) return win32::fail_dos(dos_error::invalid_function);
-    h->info = static_cast<uint16_t>((h->info & 0xFF00) | (info & 0xFF) | kInfoCharacterDevice);
+    if (uint16_t error = hosted::set_device_info_error(h->info, info)) return win32::fail_dos(error);
+    h->info = hosted::info_after_set(h->info, info);
     return {false, h->info};
 }
 
 DosResult dos_create(const char* name, uint16_t attribute) {
-    // Volume labels and folders cannot be created as files.
-    if (attribute & 0x18) return win32::fail_dos(dos_error::access_denied);
+    if (uint16_t error = hosted::create_attribute_error(attribute)) return win32::fail_dos(error);
     DWORD attributes = (attribute & 0x01) ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
     if (attribute & 0x02) attributes |= FILE_ATTRIBUTE_HIDDEN;
     if (attribute & 0x04) attributes |= FILE_ATTRIBUTE_SYSTEM;
@@ -156,10 +155,10 @@ DosResult dos_create(const char* name, uint16_t attribute) {
 }
 
 DosResult dos_open(const char* name, uint8_t access) {
-    uint8_t mode = access & 0x07;
-    if (mode > 2 || (access & 0x08)) return win32::fail_dos(dos_error::invalid_access);
+    hosted::OpenAccess open = hosted::open_access(access);
+    if (open.error) return win32::fail_dos(open.error);
     static constexpr DWORD kAccess[] = {GENERIC_READ, GENERIC_WRITE, GENERIC_READ | GENERIC_WRITE};
-    return open_named(name, kAccess[mode], OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+    return open_named(name, kAccess[open.mode], OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
 }
 
 namespace {
@@ -257,7 +256,7 @@ DosResult dos_read(uint16_t handle, void* buffer, uint16_t count) {
 DosResult dos_write(uint16_t handle, const void* buffer, uint16_t count) {
     Handle* h = open_handle(handle);
     if (!h) return win32::fail_dos(dos_error::invalid_handle);
-    if (!is_character_device(*h)) h->info = static_cast<uint16_t>(h->info & ~kInfoUnwritten);
+    h->info = hosted::info_after_write(h->info);
     if (count == 0) {
         // A count of 0 sets the file's end at the position.
         if (!is_character_device(*h) && !SetEndOfFile(h->os)) {
@@ -281,7 +280,7 @@ DosResult dos_write(uint16_t handle, const void* buffer, uint16_t count) {
 DosResult dos_seek(uint16_t handle, uint8_t method, int32_t offset) {
     Handle* h = open_handle(handle);
     if (!h) return win32::fail_dos(dos_error::invalid_handle);
-    if (method > 2) return win32::fail_dos(dos_error::invalid_function);
+    if (uint16_t error = hosted::seek_method_error(method)) return win32::fail_dos(error);
     if (is_character_device(*h)) return {false, 0};
     static constexpr DWORD kMethods[] = {FILE_BEGIN, FILE_CURRENT, FILE_END};
     LARGE_INTEGER distance, position;

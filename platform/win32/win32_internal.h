@@ -5,7 +5,7 @@
 // 1 MB real-mode memory for all of that and answers every DOS and BIOS call from Windows. What
 // it shares with the simulated machine (the memory and its layout, the windows onto host
 // objects, the PSP and environment builders, the devices, the ports, the step address, the
-// filename parse) is in platform/hosted/; the layout:
+// filename parse, DOS's rules on the handle calls) is in platform/hosted/; the layout:
 //   segment 0000h   the vector table (values only: nothing ever jumps through it), and the
 //                   doubleword at 0000:0512h;
 //   segment 0040h   the BIOS data area, kept in step with the console (mode, columns, rows,
