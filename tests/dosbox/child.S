@@ -182,7 +182,8 @@ copy_script:
         call    put
 9:      ret
 
-# Whether the tail holds "/" and the letter in BL (lower case), in either case: CF set if so.
+# Whether the tail holds "/" and the letter in BL (lower case), in either case: CF set if so, SI
+# at that "/", CX the tail's end.
 has_option:
         mov     $0x81, %si
         mov     tail_bytes, %cx
@@ -206,22 +207,10 @@ has_option:
 
 # The number after the first "/E" of the tail.
 find_exit_code:
-        mov     $0x81, %si
-        mov     tail_bytes, %cx
-        add     $0x80, %cx                  # cx: end of the tail
-1:      mov     %si, %ax
-        inc     %ax
-        cmp     %cx, %ax
-        jae     9f
-        cmpb    $'/', (%si)
-        jne     2f
-        movb    1(%si), %al
-        or      $0x20, %al
-        cmp     $'e', %al
-        je      3f
-2:      inc     %si
-        jmp     1b
-3:      add     $2, %si
+        mov     $'e', %bl
+        call    has_option
+        jnc     9f
+        add     $2, %si
         xor     %dl, %dl
 4:      cmp     %cx, %si
         jae     8f
