@@ -148,8 +148,8 @@ void build_bios_areas() {
 
 namespace win32 {
 
-// The core reads the arguments as Windows splits them (windows_argument_text), never the PSP's
-// tail, which stays empty.
+// The core reads the arguments as Windows splits them (windows_argument_text) and the command
+// line as written (windows_command_line_text), never the PSP's tail, which stays empty.
 void build_psp() { hosted::build_psp(real_mode(), kPspSegment, kMemoryTop, kEnvironmentSegment); }
 
 // The environment block as DOS lays it: Windows' strings as Windows gives them, each whole in

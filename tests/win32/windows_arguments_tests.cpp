@@ -111,6 +111,12 @@ TEST(WindowsArguments, AsTyped) {
         row.command = "/E0 C:\\TEMP\\VDX#.OUT " + t.received;
         rows.push_back(row);
     }
+    // The blank after the "]" inside the quotes: no argument of its own begins there, and the
+    // script gets the text as Windows splits it.
+    ArgumentRow inside = job("name, tag and arguments in one pair of quotes", "\"%~f0[S] a  b\"", kStandIn);
+    inside.out = "exit=0\r\n";
+    inside.command = "/E0 C:\\TEMP\\VDX#.OUT a  b";
+    rows.push_back(inside);
     // A cmd section: its %1 is the quoted argument, quotes kept, as a batch file's own %1 is.
     ArgumentRow section = job("a cmd section's %1, %2 and %*", "\"%~f0\"[S] \"two words\"  x",
                               {"INTERPRETER=cmd", "OPTIONS=/c", "@echo 1=%1 2=%2 all=%*"});
