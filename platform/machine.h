@@ -270,6 +270,11 @@ const uint8_t* windows_argument_text(uint16_t* length);
 // Beside each byte of that text, nonzero where the byte stood between double quotes on the
 // command line (all zero where the platform cannot tell).
 const uint8_t* windows_argument_quotes();
+// The command line as Windows gave it (GetCommandLineW), after the program's own name (which ends
+// at its closing quote, or at its first blank or tab), in UTF-8: blanks, tabs, quotes and
+// backslashes as written. The bytes stay in place until the program ends; *length gets their
+// count (0 where the text does not convert).
+const uint8_t* windows_command_line_text(uint32_t* length);
 
 // Creates a new, empty file in the user's temporary folder, named `prefix`, a part no other run
 // uses at the same time, and `extension`; it never opens or replaces a file that exists. `name`

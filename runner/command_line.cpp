@@ -84,12 +84,20 @@ bool split_script_arguments() {
     const uint16_t count = static_cast<uint16_t>(tag.length - from);
     if constexpr (kRules.system_argument_text) {
         // The tag ends where the arguments as given end, less their trailing blanks, and
-        // upper-casing moved no byte: the script's arguments are the given text's last bytes.
+        // upper-casing moved no byte: the blank after the tag's "]" is byte
+        // given_end - tag.length + end of the given text. Where it joins two arguments, the
+        // script gets the command line's text from the second on, quotes and blanks as typed
+        // (a tag quoted with its name, "x.bat[S]", keeps its closing quote to itself); else
+        // the given text's last bytes.
         uint8_t unused[kCommandTailLimit];
         ArgumentBytes given = read_argument_bytes(unused);
         uint16_t given_end = given.length;
         while (given_end != 0 && given.bytes[given_end - 1] == ' ') --given_end;
-        string_set(run.script_arguments, given.bytes + given_end - count, count);
+        ArgumentBytes written;
+        if (argument_text_as_written(given, static_cast<uint16_t>(given_end - tag.length + end), written))
+            string_set(run.script_arguments, written.bytes, written.length);
+        else
+            string_set(run.script_arguments, given.bytes + given_end - count, count);
     } else {
         string_set(run.script_arguments, tag.bytes + from, count);
     }

@@ -82,10 +82,8 @@ std::vector<ArgumentRow> rows() {
     // Only a tab after the "]": the tag is "[DEPLOY]\t" (the command line keeps a tab), which no
     // line is. Windows splits its command line at the tab, and the tag is "[DEPLOY]" there.
     rows.push_back(job("a tab alone after ]: quiet end", deploy, " B[DEPLOY]\t", std::nullopt, 1, on_both));
-    // The command tail's inner blanks as typed (Windows hands over its arguments split, joined by
-    // one blank).
-    rows.push_back(
-        job("inner blanks of the arguments as typed", deploy, " B[DEPLOY] A   B", "CHILD /E3 @ A   B", 3, on_both));
+    // The command tail's inner blanks as typed.
+    rows.push_back(job("inner blanks of the arguments as typed", deploy, " B[DEPLOY] A   B", "CHILD /E3 @ A   B", 3));
     // Case: DOS upper-cases the whole command tail, Windows hands the arguments on as written.
     rows.push_back(
         job("arguments upper-cased on DOS", deploy, " b[deploy] Staging", "CHILD /E3 @ STAGING", 3, on_both));

@@ -18,12 +18,12 @@ namespace {
 char argument_text[win32::kCommandLineBytes + 1];
 uint8_t argument_quoted[win32::kCommandLineBytes + 1];
 int argument_length = -1;
+// The command line after the program's name, as written, in UTF-8.
+char command_line_text[win32::kCommandLineBytes + 1];
+int command_line_length = 0;
 
-// The same split, done here to learn where the quotes stood: blanks and tabs outside quotes end
-// an argument; 2n backslashes before a quote are n and the quote opens or closes quotes, 2n+1
-// are n and a quote; "" inside quotes is a quote. The program's own name ends at its closing
-// quote or its first blank. Gives the length made, or -1 where the text does not fit.
-int split_with_quotes(const wchar_t* line, char* text, uint8_t* quoted, int room) {
+// Past the program's own name: at its closing quote, or at its first blank or tab.
+const wchar_t* after_program_name(const wchar_t* line) {
     const wchar_t* p = line;
     if (*p == L'"') {
         ++p;
@@ -32,6 +32,15 @@ int split_with_quotes(const wchar_t* line, char* text, uint8_t* quoted, int room
     } else {
         while (*p && *p != L' ' && *p != L'\t') ++p;
     }
+    return p;
+}
+
+// The same split, done here to learn where the quotes stood: blanks and tabs outside quotes end
+// an argument; 2n backslashes before a quote are n and the quote opens or closes quotes, 2n+1
+// are n and a quote; "" inside quotes is a quote. The program's own name ends at its closing
+// quote or its first blank. Gives the length made, or -1 where the text does not fit.
+int split_with_quotes(const wchar_t* line, char* text, uint8_t* quoted, int room) {
+    const wchar_t* p = after_program_name(line);
     int length = 0;
     bool first = true;
     auto put = [&](const wchar_t* unit, int units, bool in_quotes) {
@@ -100,6 +109,10 @@ void make_argument_text() {
     int length = split_with_quotes(GetCommandLineW(), split, argument_quoted, int(sizeof split));
     if (length != argument_length || memcmp(split, argument_text, static_cast<size_t>(length)) != 0)
         memset(argument_quoted, 0, sizeof argument_quoted);
+    const wchar_t* rest = after_program_name(GetCommandLineW());
+    const int units = static_cast<int>(wcslen(rest));
+    const int n = units ? win32::wide_to_utf8(rest, units, command_line_text, int(sizeof command_line_text)) : 0;
+    command_line_length = n > 0 ? n : 0;
 }
 
 // --- Ctrl-Break ----------------------------------------------------------------------------------
@@ -135,8 +148,8 @@ void build_bios_areas() {
 
 namespace win32 {
 
-// The core reads the arguments as Windows splits them (windows_argument_text), never the PSP's
-// tail, which stays empty.
+// The core reads the arguments as Windows splits them (windows_argument_text) and the command
+// line as written (windows_command_line_text), never the PSP's tail, which stays empty.
 void build_psp() { hosted::build_psp(real_mode(), kPspSegment, kMemoryTop, kEnvironmentSegment); }
 
 // The environment block as DOS lays it: Windows' strings as Windows gives them, each whole in
@@ -201,6 +214,12 @@ const uint8_t* windows_argument_text(uint16_t* length) {
 const uint8_t* windows_argument_quotes() {
     if (argument_length < 0) make_argument_text();
     return argument_quoted;
+}
+
+const uint8_t* windows_command_line_text(uint32_t* length) {
+    if (argument_length < 0) make_argument_text();
+    *length = static_cast<uint32_t>(command_line_length);
+    return reinterpret_cast<const uint8_t*>(command_line_text);
 }
 
 // A fixed 5.00: the tool's behaviour follows the DOS version, and Windows is no DOS version.

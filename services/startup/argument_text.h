@@ -21,3 +21,12 @@ ArgumentBytes read_argument_bytes(uint8_t (&tail)[kCommandTailLimit]);
 // line reads it), of the first "[" that stood outside double quotes on the command line;
 // `length` (that text's length) when there is none. DOS: `length`.
 uint16_t argument_bracket_outside_quotes(uint16_t length);
+
+// Windows: where byte `made_at` of the argument text as read_argument_bytes gives it (`given`) is
+// the blank that joins two arguments, the text the command line wrote from the second of them
+// to its end, less the blanks and tabs that end it outside double quotes: quotes, runs of
+// blanks, backslashes and carets as written. False where that byte stood inside quotes, or
+// where splitting the command line as Windows does gives no byte-for-byte copy of `given` (the
+// caller keeps the split form). Ends the program with "Illegal function call" where that text is
+// longer than a string may be. DOS: false.
+bool argument_text_as_written(const ArgumentBytes& given, uint16_t made_at, ArgumentBytes& written);

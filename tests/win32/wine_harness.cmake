@@ -3,6 +3,7 @@
 # missing.
 if(TARGET vordaxil_win32_exe)
     add_executable(wine_harness_tests ${CMAKE_CURRENT_LIST_DIR}/wine_harness_tests.cpp
+                                      ${CMAKE_CURRENT_LIST_DIR}/windows_arguments_tests.cpp
                                       ${CMAKE_CURRENT_LIST_DIR}/windows_environment_tests.cpp
                                       ${CMAKE_CURRENT_LIST_DIR}/windows_lines_tests.cpp
                                       ${CMAKE_CURRENT_LIST_DIR}/windows_names_tests.cpp
