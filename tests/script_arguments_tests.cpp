@@ -179,9 +179,7 @@ void check_argument_row(const ArgumentRow& row, const Outcome& outcome, const st
     EXPECT_TRUE(std::regex_match(outcome.out, windows_pattern(row.out)))
         << "standard output\n  expected: " << row.out << "\n  actual:   " << outcome.out;
     if (row.through_cmd) return;
-    std::vector<ChildRecord> records;
-    auto log = outcome.files.find("CHILD.LOG");
-    if (log != outcome.files.end()) records = read_child_log(log->second).value_or(std::vector<ChildRecord>{});
+    const std::vector<ChildRecord> records = child_runs(outcome);
     if (!row.command) {
         EXPECT_TRUE(records.empty()) << "a child was started";
         return;

@@ -91,4 +91,12 @@ struct ChildRecord {
 // The records of a CHILD.LOG; none when the bytes are not a whole number of records.
 std::optional<std::vector<ChildRecord>> read_child_log(const std::string& bytes);
 
+// The child's runs as the CHILD.LOG among an outcome's files records them: none where the child
+// never ran (no log) or its log is no whole number of records.
+inline std::vector<ChildRecord> child_runs(const Outcome& outcome) {
+    auto log = outcome.files.find("CHILD.LOG");
+    if (log == outcome.files.end()) return {};
+    return read_child_log(log->second).value_or(std::vector<ChildRecord>{});
+}
+
 }  // namespace cases

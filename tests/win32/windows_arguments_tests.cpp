@@ -26,11 +26,6 @@ struct ArgumentRow {
     std::optional<std::string> command;  // what the stand-in received; none: it did not run
 };
 
-std::string file_bytes(const Outcome& outcome, const std::string& path) {
-    auto found = outcome.files.find(path);
-    return found == outcome.files.end() ? std::string() : found->second;
-}
-
 void check_argument_row(const ArgumentRow& row, const Outcome& outcome) {
     SCOPED_TRACE(row.run.name);
     ASSERT_EQ(outcome.machine_error, "");
@@ -39,8 +34,7 @@ void check_argument_row(const ArgumentRow& row, const Outcome& outcome) {
     static const std::regex script_file("(.*\\\\)?VDX[0-9A-F]{10}\\.[A-Z0-9]+");
     for (const auto& [path, bytes] : outcome.files)
         EXPECT_FALSE(std::regex_match(path, script_file)) << "script file left behind: " << path;
-    std::vector<ChildRecord> records =
-        read_child_log(file_bytes(outcome, "CHILD.LOG")).value_or(std::vector<ChildRecord>{});
+    const std::vector<ChildRecord> records = child_runs(outcome);
     if (!row.command) {
         EXPECT_TRUE(records.empty()) << "the stand-in was started";
         return;

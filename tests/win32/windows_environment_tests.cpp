@@ -63,9 +63,7 @@ void check_environment_row(const EnvironmentRow& row, const Outcome& outcome, co
     size_t script_files = 0;
     for (const auto& [path, bytes] : outcome.files) script_files += is_script_file(path);
     EXPECT_EQ(script_files, row.script_file_stays ? 1u : 0u) << "script files left behind";
-    std::vector<ChildRecord> records;
-    auto log = outcome.files.find("CHILD.LOG");
-    if (log != outcome.files.end()) records = read_child_log(log->second).value_or(std::vector<ChildRecord>{});
+    const std::vector<ChildRecord> records = child_runs(outcome);
     if (!row.command) {
         EXPECT_TRUE(records.empty()) << "a child was started";
         return;

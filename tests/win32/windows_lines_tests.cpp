@@ -45,9 +45,7 @@ void check_line_row(const LineRow& r, const Outcome& outcome, const std::string&
     ASSERT_EQ(outcome.machine_error, "");
     EXPECT_EQ(outcome.exit_code, r.exit_code);
     EXPECT_EQ(outcome.out, "");
-    std::vector<ChildRecord> records;
-    auto log = outcome.files.find("CHILD.LOG");
-    if (log != outcome.files.end()) records = read_child_log(log->second).value_or(std::vector<ChildRecord>{});
+    const std::vector<ChildRecord> records = child_runs(outcome);
     if (!r.script) {
         EXPECT_TRUE(records.empty()) << "a child was started";
         return;

@@ -36,9 +36,7 @@ void check_name_row(const NameRow& row, const Outcome& outcome, const std::strin
     static const std::regex script_file("(.*\\\\)?VDX[0-9A-F]{10}\\.[A-Z0-9]+");
     for (const auto& [path, bytes] : outcome.files)
         EXPECT_FALSE(std::regex_match(path, script_file)) << "script file left behind: " << path;
-    std::vector<ChildRecord> records;
-    auto log = outcome.files.find("CHILD.LOG");
-    if (log != outcome.files.end()) records = read_child_log(log->second).value_or(std::vector<ChildRecord>{});
+    const std::vector<ChildRecord> records = child_runs(outcome);
     if (!row.command) {
         EXPECT_TRUE(records.empty()) << "the stand-in was started";
         return;

@@ -103,9 +103,7 @@ void check_windows_row(const WindowsRow& row, const Outcome& outcome, const std:
         EXPECT_FALSE(is_script_file(path)) << "script file left behind: " << path;
         EXPECT_NE(path, "VORDAX.OUT") << "a file written to C:\\";
     }
-    std::vector<ChildRecord> records;
-    auto log = outcome.files.find("CHILD.LOG");
-    if (log != outcome.files.end()) records = read_child_log(log->second).value_or(std::vector<ChildRecord>{});
+    const std::vector<ChildRecord> records = child_runs(outcome);
     if (!row.command) {
         EXPECT_TRUE(records.empty()) << "a child was started";
         return;
