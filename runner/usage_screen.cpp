@@ -1,7 +1,7 @@
 #include "runner/usage_screen.h"
 
 #include "services/console/console.h"
-#include "services/startup/termination.h"
+#include "services/ends/termination.h"
 #include "services/strings/bytes.h"
 
 namespace {

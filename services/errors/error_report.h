@@ -7,7 +7,7 @@
 
 #include "platform/machine.h"
 #include "services/startup/program_state.h"
-#include "services/startup/system_rules.h"
+#include "services/rules/system_rules.h"
 
 namespace errors {
 

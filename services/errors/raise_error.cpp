@@ -5,7 +5,7 @@
 #include "platform/tool_state.h"
 #include "services/errors/after_child_messages.h"
 #include "services/errors/error_report.h"
-#include "services/startup/termination.h"
+#include "services/ends/termination.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include "services/errors/raise_error.h"
 #include "services/launch/command_form.h"
 #include "services/launch/interpreter_check.h"
-#include "services/startup/environment.h"
+#include "services/invocation/environment.h"
 #include "services/startup/memory_block.h"
 #include "services/startup/no87_print.h"
 #include "services/startup/program_state.h"
-#include "services/startup/system_rules.h"
+#include "services/rules/system_rules.h"
 #include "services/startup/taken_over_state.h"
-#include "services/startup/termination.h"
+#include "services/ends/termination.h"
 #include "services/strings/bytes.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include "services/errors/message_catalogue.h"
 #include "services/errors/raise_error.h"
 #include "services/files/text_channels.h"
-#include "services/startup/environment.h"
+#include "services/invocation/environment.h"
 #include "services/startup/memory_block.h"
 #include "services/startup/no87_print.h"
 #include "services/startup/program_state.h"
 #include "services/startup/taken_over_state.h"
-#include "services/startup/termination.h"
+#include "services/ends/termination.h"
 #include "services/strings/string_value.h"
 
 AFTER_CHILD_STATE ProgramState program;

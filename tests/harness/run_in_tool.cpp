@@ -1,7 +1,7 @@
 #include "tests/harness/run_in_tool.h"
 
 #include "services/startup/startup.h"
-#include "services/startup/termination.h"
+#include "services/ends/termination.h"
 
 namespace sim {
 

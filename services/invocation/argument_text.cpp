@@ -1,8 +1,8 @@
-#include "services/startup/argument_text.h"
+#include "services/invocation/argument_text.h"
 
 #include "platform/machine.h"
 #include "services/startup/program_state.h"
-#include "services/startup/system_rules.h"
+#include "services/rules/system_rules.h"
 
 ArgumentBytes read_argument_bytes(uint8_t (&tail)[kCommandTailLimit]) {
     if constexpr (kRules.system_argument_text) {
