@@ -72,7 +72,8 @@ bool find_section() {
             channel_pass_over_opening(kBatchChannel, kUtf8ByteOrderMark, sizeof kUtf8ByteOrderMark);
         const StringValue& tag = run_state.section_tag;
         if constexpr (kRules.code_page_tags)
-            code_page_tag.bytes = machine::windows_text_in_batch_code_page(tag.bytes, tag.length, &code_page_tag.length);
+            code_page_tag.bytes =
+                machine::windows_text_in_batch_code_page(tag.bytes, tag.length, &code_page_tag.length);
         // Only a line that begins with the tag's first byte once normalised can be the tag line.
         const uint8_t first = tag.length != 0 ? tag.bytes[0] : kEveryLine;
         bool found;

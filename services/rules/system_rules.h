@@ -51,14 +51,14 @@ struct SystemRules {
     bool environment_any_case;      // a variable's name found in any case
     const char* const* help_spellings;
     uint8_t help_spelling_count;
-    bool quoted_names_whole;  // a "[" that stood between double quotes starts the tag only
-                              // where no "[" outside them does
+    bool quoted_names_whole;       // a "[" that stood between double quotes starts the tag only
+                                   // where no "[" outside them does
     bool reports_on_error_handle;  // a report goes to handle 2, not to DOS's console output
     uint32_t environment_limit;    // bytes of the environment block read at most
-    bool cmd_lines;       // lines as cmd reads a batch file: a line ends at CR LF, LF or CR; a
-                          // UTF-8 byte order mark opens no line; a script line keeps its line
-                          // end and any length, and a line passed over may have any length
-    bool code_page_tags;  // a tag matches a line in the code page cmd read the file in, too
+    bool cmd_lines;                // lines as cmd reads a batch file: a line ends at CR LF, LF or CR; a
+                                   // UTF-8 byte order mark opens no line; a script line keeps its line
+                                   // end and any length, and a line passed over may have any length
+    bool code_page_tags;           // a tag matches a line in the code page cmd read the file in, too
 };
 
 inline constexpr SystemRules kSystemRuleSets[] = {
