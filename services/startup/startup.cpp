@@ -4,6 +4,7 @@
 #include "platform/machine.h"
 #include "platform/tool_state.h"
 #include "services/console/console.h"
+#include "services/ends/termination.h"
 #include "services/errors/message_catalogue.h"
 #include "services/errors/raise_error.h"
 #include "services/files/text_channels.h"
@@ -12,7 +13,6 @@
 #include "services/startup/no87_print.h"
 #include "services/startup/program_state.h"
 #include "services/startup/taken_over_state.h"
-#include "services/ends/termination.h"
 #include "services/strings/string_value.h"
 
 AFTER_CHILD_STATE ProgramState program;
