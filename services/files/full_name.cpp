@@ -36,7 +36,7 @@ constexpr SpecialBits special_bits() {
 
 constexpr SpecialBits kSpecialBits = special_bits();
 
-// The test of every character of a name stands in its loop: a call costs more than the test.
+// Always inlined: it is the test of every character of a name, in the loop over them.
 [[gnu::always_inline]] inline bool is_special(uint8_t byte) {
     return byte < 0x80 && (kSpecialBits.words[byte >> 5] >> (byte & 31) & 1) != 0;
 }
@@ -88,7 +88,7 @@ void windows_full_name(const uint8_t* bytes, uint16_t length, char (&text)[kFull
 }
 
 // A DOS name: drive, ":", the path from the root, upper case, "." and ".." resolved, each
-// part 8.3. One pass over the name: a plain character costs one look-up, the case and two
+// part 8.3. One pass over the name: a plain character takes one look-up, its case and two
 // counts; the others and the ends of parts take the longer way.
 void dos_full_name(const uint8_t* bytes, uint16_t length, char (&text)[kFullNameSize]) {
     const uint8_t* at = bytes;
