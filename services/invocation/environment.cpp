@@ -2,8 +2,8 @@
 
 #include "platform/machine.h"
 #include "platform/tool_state.h"
-#include "services/startup/program_state.h"
 #include "services/rules/system_rules.h"
+#include "services/startup/program_state.h"
 #include "services/strings/bytes.h"
 
 namespace {
