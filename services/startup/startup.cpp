@@ -4,7 +4,6 @@
 #include "platform/machine.h"
 #include "platform/tool_state.h"
 #include "services/console/console.h"
-#include "services/ends/termination.h"
 #include "services/errors/message_catalogue.h"
 #include "services/errors/raise_error.h"
 #include "services/files/text_channels.h"
@@ -29,9 +28,9 @@ bool is_console(uint16_t handle) {
 
 }  // namespace
 
-void startup_take_over() {
+bool startup_take_over() {
     machine::DosVersion version = machine::dos_version();
-    if (version.major < 2) end_under_dos1();
+    if (version.major < 2) return false;
 
     // The data segment runs to the top of memory, at most 64 KB; the block ends with it.
     uint16_t psp = machine::psp_segment();
@@ -80,4 +79,5 @@ void startup_take_over() {
 
     string_area_setup(area_begin, area_end);
     channels_setup();
+    return true;
 }
