@@ -237,7 +237,7 @@ uint16_t dos_child_result();
 // ---------------------------------------------------------------------------------------------
 
 // DOS (the real machine and the simulated one) or Windows. The tool keeps one set of rules for
-// each (services/startup/system_rules.h) and takes the set of the system it was built for.
+// each (services/rules/system_rules.h) and takes the set of the system it was built for.
 enum class SystemKind : uint8_t { dos, windows };
 #if defined(VORDAXIL_WIN32)
 inline constexpr SystemKind kSystemKind = SystemKind::windows;

@@ -3,8 +3,8 @@
 #include "runner/normalised_line.h"
 #include "runner/run_state.h"
 #include "services/errors/raise_error.h"
-#include "services/startup/argument_text.h"
-#include "services/startup/system_rules.h"
+#include "services/invocation/argument_text.h"
+#include "services/rules/system_rules.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ CommandLineRequest read_command_line() {
     read_argument_text();
     if (run_state.argument_text.length == 0) return CommandLineRequest::usage_screen;
     split_argument_text();
-    // The help option (services/startup/system_rules.h: "/?" on DOS), as programs of the system
+    // The help option (services/rules/system_rules.h: "/?" on DOS), as programs of the system
     // answer it. Only a tag without a "[" can equal one: that tag is the whole argument text less
     // its outer blanks, and such a run has no batch file name to open, so no run that names a
     // file is taken for the help.

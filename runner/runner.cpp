@@ -7,11 +7,11 @@
 #include "runner/script_extraction.h"
 #include "runner/section_lookup.h"
 #include "runner/usage_screen.h"
+#include "services/ends/termination.h"
 #include "services/files/path_search.h"
 #include "services/files/text_channels.h"
 #include "services/launch/launch.h"
-#include "services/startup/system_rules.h"
-#include "services/startup/termination.h"
+#include "services/rules/system_rules.h"
 
 TOOL_STATE RunState run_state;
 TOOL_STATE bool batch_extension_added;

@@ -8,7 +8,7 @@
 #include "services/files/text_channels.h"
 #include "services/files/temporary_file.h"
 #include "services/launch/command_form.h"
-#include "services/startup/system_rules.h"
+#include "services/rules/system_rules.h"
 
 namespace {
 

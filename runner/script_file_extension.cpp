@@ -1,8 +1,8 @@
 #include "runner/script_file_extension.h"
 
 #include "platform/tool_state.h"
-#include "services/startup/environment_expansion.h"
-#include "services/startup/system_rules.h"
+#include "services/invocation/environment_expansion.h"
+#include "services/rules/system_rules.h"
 #include "services/strings/bytes.h"
 
 namespace {

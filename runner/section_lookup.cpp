@@ -6,7 +6,7 @@
 #include "runner/normalised_line.h"
 #include "runner/run_state.h"
 #include "services/files/text_channels.h"
-#include "services/startup/system_rules.h"
+#include "services/rules/system_rules.h"
 
 namespace {
 

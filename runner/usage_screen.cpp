@@ -1,13 +1,13 @@
 #include "runner/usage_screen.h"
 
 #include "services/console/console.h"
-#include "services/startup/termination.h"
+#include "services/ends/termination.h"
 #include "services/strings/bytes.h"
 
 namespace {
 
 // The usage screen, and the help's own lines below it (the screen's last line, empty, stands
-// between them): one text, each line ended by a NUL, so that a line costs no pointer of its own.
+// between them): one text, each line ended by a NUL, so that the lines need no table of pointers.
 // alignas(1): a long array is otherwise aligned to 32 bytes, and the EXE would carry the filler.
 // clang-format off
 #define VORDAXIL_USAGE_LINES                                                   \

@@ -49,7 +49,7 @@ using hosted::kMonoSegment;
 using hosted::kPspSegment;
 constexpr uint16_t kEnvironmentSegment = 0x2200;
 // Windows' strings whole, in UTF-8: the block runs to the top of conventional memory, as the
-// tool's rule for Windows reads it (services/startup/system_rules.h).
+// tool's rule for Windows reads it (services/rules/system_rules.h).
 constexpr uint32_t kEnvironmentLimit = uint32_t(kMemoryTop - kEnvironmentSegment) << 4;
 
 // The fake real-mode memory (platform/hosted/real_mode_memory.h).

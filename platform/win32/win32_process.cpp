@@ -156,7 +156,7 @@ void build_psp() { hosted::build_psp(real_mode(), kPspSegment, kMemoryTop, kEnvi
 // UTF-8 (the encoding of the arguments and names the tool reads), an empty one, the count 1 and
 // the program's name. The block may run past a segment, up to the top of conventional memory
 // (kEnvironmentLimit): a string that no longer fits there is left out, with the name still
-// laid. How a name is found in them is the tool's rule (services/startup/system_rules.h).
+// laid. How a name is found in them is the tool's rule (services/rules/system_rules.h).
 void build_environment() {
     uint8_t* block = linear({0, kEnvironmentSegment});
     static wchar_t module[kCommandLineLimit];

@@ -32,8 +32,9 @@ void console_after_child() {
     screen.column = column > screen.line_width ? static_cast<uint16_t>(screen.line_width + 1) : column;
     console::note_bios_cursor(cursor);
     console::place_cursor();
-    // The cursor is hidden while the tool shows something; until then, and when the end puts
-    // the shape found at start-up back first, hiding it would only cost a BIOS call.
+    // The cursor is hidden only once the tool shows something: until then it is left as the
+    // child left it, and the end, which puts the shape found at start-up back first, may come
+    // before anything is shown.
     screen.hide_pending = true;
     // Below the window (the child left the cursor on the last screen row): the line end scrolls
     // the window and the print position comes back onto its last row.

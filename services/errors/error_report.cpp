@@ -4,7 +4,7 @@
 #include "services/console/console.h"
 #include "services/errors/after_child_messages.h"
 #include "services/errors/message_catalogue.h"
-#include "services/startup/system_rules.h"
+#include "services/rules/system_rules.h"
 
 namespace {
 

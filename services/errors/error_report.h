@@ -6,8 +6,8 @@
 #include <stdint.h>
 
 #include "platform/machine.h"
+#include "services/rules/system_rules.h"
 #include "services/startup/program_state.h"
-#include "services/startup/system_rules.h"
 
 namespace errors {
 

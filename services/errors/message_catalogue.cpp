@@ -1,9 +1,9 @@
 #include "services/errors/message_catalogue.h"
 
+#include "platform/machine.h"
 #include "platform/tool_state.h"
 #include "services/errors/after_child_messages.h"
 #include "services/errors/raise_error.h"
-#include "services/strings/bytes.h"
 
 namespace errors {
 
@@ -117,7 +117,7 @@ void message_catalogue_before_child() {
     using namespace errors;
     char* to = kept_entries;
     for (uint8_t k = 0; k < kKeptRuns.count; ++k) {
-        bytes_copy(to, kMessageCatalogue.bytes + kKeptRuns.run[k].offset, kKeptRuns.run[k].size);
+        machine::copy_bytes(to, kMessageCatalogue.bytes + kKeptRuns.run[k].offset, kKeptRuns.run[k].size);
         to += kKeptRuns.run[k].size;
     }
     to[0] = to[1] = static_cast<char>(0xFF);

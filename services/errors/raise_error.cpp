@@ -3,9 +3,9 @@
 
 #include "platform/machine.h"
 #include "platform/tool_state.h"
+#include "services/ends/termination.h"
 #include "services/errors/after_child_messages.h"
 #include "services/errors/error_report.h"
-#include "services/startup/termination.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "services/files/full_name.h"
 #include "services/files/text_channels.h"
-#include "services/startup/system_rules.h"
+#include "services/rules/system_rules.h"
 #include "services/strings/bytes.h"
 
 namespace files {

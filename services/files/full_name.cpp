@@ -38,7 +38,7 @@ constexpr ByteKinds byte_kinds() {
 
 constexpr ByteKinds kByteKinds = byte_kinds();
 
-// In place in each loop over a name: a call costs more than the look-up.
+// Always inlined: it is the look-up of every character of a name, in the loops over them.
 [[gnu::always_inline]] inline ByteKind kind_of(uint8_t byte) {
     return byte < 0x80 ? kByteKinds.of[byte] : ByteKind::plain;
 }

@@ -10,7 +10,7 @@
 
 #include <stdint.h>
 
-#include "services/startup/system_rules.h"
+#include "services/rules/system_rules.h"
 #include "services/strings/string_value.h"
 
 namespace files {

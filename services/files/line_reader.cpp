@@ -72,8 +72,8 @@ void pass_over_rest_of_line(ChannelRecord& c) {
 // the data ends the line too. A line that ends at a CR with a byte after it in the buffer and
 // holds no NUL reads as the bytes it is: it is handed over where it lies, and its line end is
 // taken without a look past the buffer, which could refill it. Any other line is gathered in the
-// work area, in runs; one that outgrows it becomes the value of `line.long_line`. In its one
-// caller: a call of its own cost more instructions and bytes than it saved.
+// work area, in runs; one that outgrows it becomes the value of `line.long_line`. Always
+// inlined into channel_pass_to_line, which reads every line.
 // As cmd reads lines, with `pass_over_too_long`, a line too long for a string value is passed
 // over to its end instead (false), as no tag line a caller looks for can be one.
 [[gnu::always_inline]] inline bool read_line(ChannelRecord& c, LineText& line, bool pass_over_too_long) {

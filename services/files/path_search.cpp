@@ -6,8 +6,8 @@
 #include "platform/tool_state.h"
 #include "services/files/dos_errors.h"
 #include "services/files/full_name.h"
-#include "services/startup/environment.h"
-#include "services/startup/system_rules.h"
+#include "services/invocation/environment.h"
+#include "services/rules/system_rules.h"
 #include "services/strings/bytes.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "services/errors/raise_error.h"
 #include "services/files/dos_errors.h"
 #include "services/files/full_name.h"
-#include "services/startup/system_rules.h"
+#include "services/rules/system_rules.h"
 #include "services/strings/bytes.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "services/launch/command_form.h"
 
-#include "services/startup/environment.h"
+#include "services/invocation/environment.h"
 #include "services/strings/bytes.h"
 
 const CommandForm& command_form_for(machine::FarPtr path) {

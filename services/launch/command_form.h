@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/machine.h"
-#include "services/startup/system_rules.h"
+#include "services/rules/system_rules.h"
 #include "services/strings/string_value.h"
 
 // `path`: the interpreter path, NUL-terminated (COMSPEC's value where it lies, or the built-in).

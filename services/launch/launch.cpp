@@ -7,17 +7,17 @@
 #include "platform/machine.h"
 #include "platform/tool_state.h"
 #include "services/console/console.h"
+#include "services/ends/termination.h"
 #include "services/errors/message_catalogue.h"
 #include "services/errors/raise_error.h"
+#include "services/invocation/environment.h"
 #include "services/launch/command_form.h"
 #include "services/launch/interpreter_check.h"
-#include "services/startup/environment.h"
+#include "services/rules/system_rules.h"
 #include "services/startup/memory_block.h"
 #include "services/startup/no87_print.h"
 #include "services/startup/program_state.h"
-#include "services/startup/system_rules.h"
 #include "services/startup/taken_over_state.h"
-#include "services/startup/termination.h"
 #include "services/strings/bytes.h"
 
 namespace {
@@ -96,7 +96,6 @@ machine::FarPtr interpreter_path() {
 // below it, and no string value is read while the child runs or after it. A system that hands
 // the child a tail longer than DOS's keeps that string value, compacted below the new end.
 void give_back_memory() {
-    message_catalogue_before_child();
     uint16_t top = machine::kept_end();
     if constexpr (kRules.command_text_limit > kMaxCommandText) {
         top = string_area_compact();
@@ -141,6 +140,9 @@ void fill_fcbs() {
 // On the kept stack already, as the block is about to end at the cut. Nothing crosses the move
 // but the launch areas and the long tail, which hold all that the child is started with.
 [[noreturn]] void give_back_and_run_child() {
+    // A report after the child reads the catalogue entries it may print from their copy below
+    // the cut, made while the catalogue above it is still there.
+    message_catalogue_before_child();
     give_back_memory();
     give_back_before_child();
     console_before_child();

@@ -2,7 +2,7 @@
 
 #include "platform/machine.h"
 #include "platform/tool_state.h"
-#include "services/startup/environment.h"
+#include "services/invocation/environment.h"
 #include "services/startup/program_state.h"
 
 namespace startup {

@@ -7,12 +7,11 @@
 #include "services/errors/message_catalogue.h"
 #include "services/errors/raise_error.h"
 #include "services/files/text_channels.h"
-#include "services/startup/environment.h"
+#include "services/invocation/environment.h"
 #include "services/startup/memory_block.h"
 #include "services/startup/no87_print.h"
 #include "services/startup/program_state.h"
 #include "services/startup/taken_over_state.h"
-#include "services/startup/termination.h"
 #include "services/strings/string_value.h"
 
 AFTER_CHILD_STATE ProgramState program;
@@ -29,9 +28,9 @@ bool is_console(uint16_t handle) {
 
 }  // namespace
 
-void startup_take_over() {
+bool startup_take_over() {
     machine::DosVersion version = machine::dos_version();
-    if (version.major < 2) end_under_dos1();
+    if (version.major < 2) return false;
 
     // The data segment runs to the top of memory, at most 64 KB; the block ends with it.
     uint16_t psp = machine::psp_segment();
@@ -80,4 +79,5 @@ void startup_take_over() {
 
     string_area_setup(area_begin, area_end);
     channels_setup();
+    return true;
 }

@@ -18,8 +18,8 @@ constexpr uint8_t spare_keyboard = 0xEF;
 constexpr uint8_t spare_timer = 0xF0;
 }  // namespace vector
 
-// Within start-up and its ends (startup.cpp, termination.cpp); the start-up divide handler also
-// after a child (launch.cpp).
+// Within start-up and the ends (startup.cpp, services/ends/termination.cpp); the start-up divide
+// handler also after a child (services/launch/launch.cpp).
 namespace startup {
 
 // The far addresses of the tool's handlers, noted once at start-up for the take-overs.

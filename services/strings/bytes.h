@@ -7,7 +7,8 @@
 
 #include "platform/machine.h"
 
-// Straight to the machine's copy: a wrapper of its own would cost a jump on every copy.
+// Inlined at every call site: a copy is the machine's copy itself, with no call of the tool's
+// between (the copies lie on the paths that move every line).
 [[gnu::always_inline]] inline void bytes_copy(void* to, const void* from, size_t count) {
     machine::copy_bytes(to, from, static_cast<uint16_t>(count));
 }
@@ -46,8 +47,8 @@ inline size_t count_text_length(const char* text) {
     return __builtin_constant_p(__builtin_strlen(text)) ? __builtin_strlen(text) : count_text_length(text);
 }
 
-// "a" to "z" only become upper case: in place in a loop where a call a character costs more than
-// the test, elsewhere out of line where the compiler finds that smaller.
+// "a" to "z" only become upper case. upper_byte_in_place is always inlined, for the loops that
+// look at every character; upper_byte leaves the compiler free to call it.
 [[gnu::always_inline]] inline bool is_lower_letter(uint8_t byte) {
     return static_cast<uint8_t>(byte - 'a') <= 'z' - 'a';
 }

@@ -1,9 +1,9 @@
-#include "services/startup/environment.h"
+#include "services/invocation/environment.h"
 
 #include "platform/machine.h"
 #include "platform/tool_state.h"
+#include "services/rules/system_rules.h"
 #include "services/startup/program_state.h"
-#include "services/startup/system_rules.h"
 #include "services/strings/bytes.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "services/startup/environment_expansion.h"
+#include "services/invocation/environment_expansion.h"
 
 #include "platform/machine.h"
 #include "services/errors/raise_error.h"
-#include "services/startup/environment.h"
+#include "services/invocation/environment.h"
 #include "services/startup/program_state.h"
 #include "services/strings/bytes.h"
 

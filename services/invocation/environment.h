@@ -4,7 +4,7 @@
 #include <stdint.h>
 
 #include "platform/machine.h"
-#include "services/startup/system_rules.h"
+#include "services/rules/system_rules.h"
 
 // DOS's environment block never exceeds 32 KB; nothing past it is read, and no string is read
 // further than that from its start. (Windows' block may be larger: kRules.environment_limit.)

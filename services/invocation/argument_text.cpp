@@ -1,9 +1,9 @@
-#include "services/startup/argument_text.h"
+#include "services/invocation/argument_text.h"
 
 #include "platform/machine.h"
 #include "services/errors/raise_error.h"
 #include "services/startup/program_state.h"
-#include "services/startup/system_rules.h"
+#include "services/rules/system_rules.h"
 #include "services/strings/string_value.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The ends of the tool. Every one of them closes the text channels first, so that buffered lines
 // reach the disk, and gives back what start-up took over before DOS's terminate.
-#include "services/startup/termination.h"
+#include "services/ends/termination.h"
 #include "platform/tool_state.h"
 
 #include "platform/machine.h"
