@@ -185,9 +185,9 @@ void check_argument_row(const ArgumentRow& row, const Outcome& outcome, const st
         return;
     }
     ASSERT_EQ(records.size(), 1u) << "one child";
-    const std::string& tail = records[0].tail;
-    ASSERT_GE(tail.size(), 2u);
-    const std::string text = tail.substr(1, tail.size() - 2);
+    const std::optional<std::string> received = command_text_of(records[0]);
+    ASSERT_TRUE(received) << "a tail without its count byte and CR";
+    const std::string& text = *received;
     EXPECT_TRUE(std::regex_match(text, windows_pattern("/C " + *row.command)))
         << "the command text\n  expected: /C " << *row.command << "\n  actual:   " << text;
 }

@@ -99,4 +99,11 @@ inline std::vector<ChildRecord> child_runs(const Outcome& outcome) {
     return read_child_log(log->second).value_or(std::vector<ChildRecord>{});
 }
 
+// The command text a run received: its tail without the count byte and the closing CR (none
+// where the tail is too short to hold both).
+inline std::optional<std::string> command_text_of(const ChildRecord& run) {
+    if (run.tail.size() < 2) return std::nullopt;
+    return run.tail.substr(1, run.tail.size() - 2);
+}
+
 }  // namespace cases

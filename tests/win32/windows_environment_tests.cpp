@@ -69,9 +69,9 @@ void check_environment_row(const EnvironmentRow& row, const Outcome& outcome, co
         return;
     }
     ASSERT_EQ(records.size(), 1u) << "one child";
-    const std::string& tail = records[0].tail;
-    ASSERT_GE(tail.size(), 2u);
-    const std::string text = tail.substr(1, tail.size() - 2);
+    const std::optional<std::string> received = command_text_of(records[0]);
+    ASSERT_TRUE(received) << "a tail without its count byte and CR";
+    const std::string& text = *received;
     EXPECT_TRUE(matches(text, "/C " + *row.command)) << "the command text: " << shown(text);
     EXPECT_EQ(records[0].script.value_or("(no script file)"), row.script);
 }

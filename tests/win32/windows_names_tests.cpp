@@ -42,10 +42,10 @@ void check_name_row(const NameRow& row, const Outcome& outcome, const std::strin
         return;
     }
     ASSERT_EQ(records.size(), 1u) << "one run of the stand-in";
-    const std::string& tail = records[0].tail;
-    ASSERT_GE(tail.size(), 2u);
+    const std::optional<std::string> received = command_text_of(records[0]);
+    ASSERT_TRUE(received) << "a tail without its count byte and CR";
     static const std::regex unique("VDX[0-9A-F]{10}");
-    EXPECT_EQ(std::regex_replace(tail.substr(1, tail.size() - 2), unique, "VDX#"), *row.command);
+    EXPECT_EQ(std::regex_replace(*received, unique, "VDX#"), *row.command);
     EXPECT_EQ(records[0].script.value_or("(no script file)"), row.script) << "the script file's bytes";
 }
 

@@ -109,11 +109,11 @@ void check_windows_row(const WindowsRow& row, const Outcome& outcome, const std:
         return;
     }
     ASSERT_EQ(records.size(), 1u) << "one child";
-    const std::string& tail = records[0].tail;
-    ASSERT_GE(tail.size(), 2u);
-    std::string text = tail.substr(1, tail.size() - 2);
-    EXPECT_EQ(static_cast<uint8_t>(tail[0]), text.size() < 127 ? text.size() : 127) << "count byte";
-    EXPECT_EQ(tail.back(), '\r');
+    const std::optional<std::string> received = command_text_of(records[0]);
+    ASSERT_TRUE(received) << "a tail without its count byte and CR";
+    const std::string& text = *received;
+    EXPECT_EQ(static_cast<uint8_t>(records[0].tail[0]), text.size() < 127 ? text.size() : 127) << "count byte";
+    EXPECT_EQ(records[0].tail.back(), '\r');
     const std::string command = (row.through_cmd ? "" : "/C ") + *row.command;
     EXPECT_TRUE(matches_command(text, command))
         << "the command text\n  expected: " << shown(command) << "\n  actual:   " << shown(text);
