@@ -18,8 +18,6 @@ namespace {
 
 constexpr uint16_t kHighestChannel = 255;
 
-constexpr uint8_t kAccessRead = 0x00;
-constexpr uint8_t kAccessWrite = 0x01;
 constexpr uint8_t kSeekFromEnd = 2;
 
 // Device information (4400h).
@@ -101,18 +99,18 @@ AFTER_CHILD uint8_t transfer_error(const ChannelRecord& c, uint16_t dos_error) {
 // so that an existing file is never cut here.
 uint16_t open_handle(const char* name, uint8_t direction) {
     if (direction == files::kReading) {
-        machine::DosResult r = machine::dos_open(name, kAccessRead);
+        machine::DosResult r = machine::dos_open(name, machine::dos_access::read);
         if (r.failed) raise_error(files::error_for(files::kOpenForReadingErrors, r.value));
         return r.value;
     }
-    machine::DosResult r = machine::dos_open(name, kAccessWrite);
+    machine::DosResult r = machine::dos_open(name, machine::dos_access::write);
     if (!r.failed) return r.value;
     uint8_t number = files::error_for(files::kOpenForWritingErrors, r.value);
     if (number != 0) raise_error(number);
     r = machine::dos_create(name, 0);
     if (r.failed) raise_error(files::error_for(files::kCreateErrors, r.value));
     machine::dos_close(r.value);
-    r = machine::dos_open(name, kAccessWrite);
+    r = machine::dos_open(name, machine::dos_access::write);
     if (r.failed) raise_error(files::error_for(files::kReopenErrors, r.value));
     return r.value;
 }

@@ -43,7 +43,8 @@ void check_interpreter(machine::FarPtr path) {
             __builtin_memcpy(&found, extension, sizeof found);
             found |= kLowerCaseLetters;
         }
-        if (found == 0 || found == letters("com") || found == letters("exe")) opened = machine::dos_open(name, 0);
+        if (found == 0 || found == letters("com") || found == letters("exe"))
+            opened = machine::dos_open(name, machine::dos_access::read);
     }
     if (opened.failed) raise_error(error::illegal_function_call);
     // A character device opens under any extension (NUL.COM is NUL), and DOS would load it as a
