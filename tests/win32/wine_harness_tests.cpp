@@ -54,22 +54,25 @@ constexpr const char* kKeyWaitLine = "Hit any key to return to system";
 PaneRun run_in_pane(const WineOptions& options, const std::string& arguments, const std::string& keys,
                     const std::string& program = "", const std::string& after = "") {
     const std::string session = "vordaxil-wine-" + std::to_string(getpid());
+    // A tmux server of the run's own: tests run at once, and a server shared with them would end
+    // under one of them when another kills its last session.
+    const std::string tmux = "tmux -L " + session + " ";
     const std::string rc = "/tmp/" + session + ".rc";
     const std::string env = "WINEPREFIX='" + options.prefix + "' WINEDEBUG=-all ";
     const std::string inner = "clear; cd /tmp && " + env + "wine '" + (program.empty() ? options.exe : program) + "' " +
-                              arguments + "; echo \\$? > " + rc + (after.empty() ? "" : "; " + after) +
-                              "; tmux wait-for -S " + session + "; sleep 60";
-    std::system(("tmux new-session -d -s " + session + " -x 80 -y 25 \"" + inner + "\"").c_str());
+                              arguments + "; echo \\$? > " + rc + (after.empty() ? "" : "; " + after) + "; " + tmux +
+                              "wait-for -S " + session + "; sleep 60";
+    std::system((tmux + "new-session -d -s " + session + " -x 80 -y 25 \"" + inner + "\"").c_str());
     // A key is typed a second after the key wait's line is on the screen: the wait empties the
     // keyboard buffer before it reads, so a key typed earlier (Wine starting slowly on a loaded
     // machine) would be thrown away. It is typed again only when the run has not ended eight
     // seconds later; once the run has ended, the shell would echo it into the pane.
     auto type = [&](char key) {
-        std::system(("tmux send-keys -t " + session + " -l '" + std::string(1, key) + "'").c_str());
+        std::system((tmux + "send-keys -t " + session + " -l '" + std::string(1, key) + "'").c_str());
     };
     for (char key : keys) {
         for (int tenth = 0; tenth < 300; ++tenth) {
-            if (run("tmux capture-pane -p -t " + session).find(kKeyWaitLine) != std::string::npos) break;
+            if (run(tmux + "capture-pane -p -t " + session).find(kKeyWaitLine) != std::string::npos) break;
             std::system("sleep 0.1");
         }
         std::system("sleep 1");
@@ -78,13 +81,13 @@ PaneRun run_in_pane(const WineOptions& options, const std::string& arguments, co
         if (!fs::exists(rc)) type(key);  // eight seconds with no end: the key was lost
     }
     PaneRun result;
-    if (std::system(("timeout 30 tmux wait-for " + session).c_str()) == 0) {
+    if (std::system(("timeout 30 " + tmux + "wait-for " + session).c_str()) == 0) {
         std::ifstream in(rc);
         in >> result.exit_code;
     }
-    std::string screen = run("tmux capture-pane -p -t " + session);
-    result.cursor = run("tmux display -p -t " + session + " '#{cursor_x} #{cursor_y} #{cursor_flag}'");
-    std::system(("tmux kill-session -t " + session + " 2>/dev/null").c_str());
+    std::string screen = run(tmux + "capture-pane -p -t " + session);
+    result.cursor = run(tmux + "display -p -t " + session + " '#{cursor_x} #{cursor_y} #{cursor_flag}'");
+    std::system((tmux + "kill-server 2>/dev/null").c_str());
     fs::remove(rc);
     size_t at = 0;
     while (at < screen.size()) {
