@@ -35,7 +35,7 @@ constexpr uint8_t console_output = 0x08;
 struct ChannelRecord {
     ChannelRecord* next;  // the channel table, in the order of opening
     uint8_t number;
-    uint8_t direction;  // kReading or kWriting
+    uint8_t direction;  // kOpenForReading or kOpenForWriting
     uint16_t handle;
     uint8_t flags;
     uint16_t buffer_size;

@@ -25,9 +25,6 @@ constexpr uint16_t kInfoCharacterDevice = 0x0080;
 constexpr uint16_t kInfoConsoleOutput = 0x0002;
 constexpr uint16_t kInfoRawMode = 0x0020;
 
-// The open's modes are the directions the record keeps.
-static_assert(kOpenForReading == files::kReading && kOpenForWriting == files::kWriting, "modes are directions");
-
 struct ChannelTable {
     ChannelRecord* first;
     // The record close all is working on, out of the table already. A critical error inside
@@ -98,7 +95,7 @@ AFTER_CHILD uint8_t transfer_error(const ChannelRecord& c, uint16_t dos_error) {
 // 3Dh in compatibility mode; for writing, a missing file is created, closed and opened again,
 // so that an existing file is never cut here.
 uint16_t open_handle(const char* name, uint8_t direction) {
-    if (direction == files::kReading) {
+    if (direction == kOpenForReading) {
         machine::DosResult r = machine::dos_open(name, machine::dos_access::read);
         if (r.failed) raise_error(files::error_for(files::kOpenForReadingErrors, r.value));
         return r.value;
@@ -125,7 +122,7 @@ AFTER_CHILD void close_all() {
     while (ChannelRecord* c = table.first) {
         table.first = c->next;
         table.closing = c;
-        if (c->direction == files::kWriting) {
+        if (c->direction == kOpenForWriting) {
             files::flush(*c);  // also cuts a file that never got a byte
             if (c->full_name[0] != 0) {
                 machine::DosResult r = machine::dos_seek(c->handle, kSeekFromEnd, 0);
@@ -160,13 +157,13 @@ static_assert(errors::kept_after_child(error::device_io_error) && errors::kept_a
 
 ChannelRecord& reading_channel(uint16_t number) {
     ChannelRecord& c = open_channel_or_raise(number);
-    if (c.direction != kReading) raise_error(error::bad_file_mode);
+    if (c.direction != kOpenForReading) raise_error(error::bad_file_mode);
     return c;
 }
 
 ChannelRecord& writing_channel(uint16_t number) {
     ChannelRecord& c = open_channel_or_raise(number);
-    if (c.direction != kWriting) raise_error(error::bad_file_mode);
+    if (c.direction != kOpenForWriting) raise_error(error::bad_file_mode);
     return c;
 }
 
@@ -196,11 +193,11 @@ const files::DeviceEntry* checked_open(const StringValue& name, uint16_t number,
     if (device == nullptr) files::build_full_name(name, scratch.full_name);
     if (number == 0 || number > kHighestChannel) raise_error(error::bad_file_name_or_number);
     if (find_channel(number) != nullptr) raise_error(error::file_already_open);
-    if (direction != files::kReading && direction != files::kWriting) raise_error(error::bad_file_mode);
+    if (direction != kOpenForReading && direction != kOpenForWriting) raise_error(error::bad_file_mode);
     if (device != nullptr) {
         if (device->dos_name == nullptr) raise_error(error::device_unavailable);
         if ((device->directions & direction) == 0) raise_error(error::bad_file_mode);
-    } else if (direction == files::kWriting && full_name_is_open(scratch.full_name)) {
+    } else if (direction == kOpenForWriting && full_name_is_open(scratch.full_name)) {
         raise_error(error::file_already_open);
     }
     return device;
@@ -244,7 +241,7 @@ void set_device_mode(ChannelRecord& c) {
         }
         c.buffer_size = files::kDeviceBufferSize;
     }
-    if (c.direction == files::kWriting && !has(c, flag::character_device)) c.flags |= flag::cut_pending;
+    if (c.direction == kOpenForWriting && !has(c, flag::character_device)) c.flags |= flag::cut_pending;
 }
 
 }  // namespace

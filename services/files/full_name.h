@@ -10,6 +10,7 @@
 
 #include <stdint.h>
 
+#include "services/files/text_channels.h"
 #include "services/rules/system_rules.h"
 #include "services/strings/string_value.h"
 
@@ -19,10 +20,6 @@ namespace files {
 constexpr uint8_t kBaseLimit = 8;
 // A folder separator in a name as given: DOS takes "/" as "\".
 [[gnu::always_inline]] inline bool is_separator(uint8_t byte) { return byte == '\\' || byte == '/'; }
-
-// Directions a channel is opened in, as bits (the open's modes 1 and 2).
-constexpr uint8_t kReading = 1;
-constexpr uint8_t kWriting = 2;
 
 // A named device. Its channel is a DOS handle on the DOS device `dos_name`, opened like a file;
 // what follows the ":" in the name is not used. A device without a DOS name is not available:
@@ -39,14 +36,14 @@ struct DeviceEntry {
 // The system's whole device list, kept whole though the tool opens only a batch file and its
 // script file: a batch file named "SCRN:X" is a device that cannot be read, never a file.
 inline constexpr DeviceEntry kDevices[] = {
-    {"KYBD", kReading, "CON"},
-    {"SCRN", kWriting, "CON"},
-    {"CONS", kWriting, "CON"},
-    {"COM1", kReading | kWriting, "COM1"},
-    {"COM2", kReading | kWriting, "COM2"},
-    {"LPT1", kWriting, "LPT1"},
-    {"LPT2", kWriting, "LPT2"},
-    {"LPT3", kWriting, "LPT3"},
+    {"KYBD", kOpenForReading, "CON"},
+    {"SCRN", kOpenForWriting, "CON"},
+    {"CONS", kOpenForWriting, "CON"},
+    {"COM1", kOpenForReading | kOpenForWriting, "COM1"},
+    {"COM2", kOpenForReading | kOpenForWriting, "COM2"},
+    {"LPT1", kOpenForWriting, "LPT1"},
+    {"LPT2", kOpenForWriting, "LPT2"},
+    {"LPT3", kOpenForWriting, "LPT3"},
     {"PIPE", 0, nullptr},
 };
 

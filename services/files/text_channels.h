@@ -18,7 +18,7 @@
 
 #include "services/strings/string_value.h"
 
-// Modes of channel_open.
+// Modes of channel_open; as bits, also the directions a named device may be opened in.
 constexpr uint8_t kOpenForReading = 1;
 constexpr uint8_t kOpenForWriting = 2;
 
