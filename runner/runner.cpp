@@ -1,8 +1,8 @@
 #include "runner/runner.h"
 
+#include "platform/machine.h"
 #include "platform/tool_state.h"
 #include "runner/command_line.h"
-#include "platform/machine.h"
 #include "runner/run_state.h"
 #include "runner/script_extraction.h"
 #include "runner/section_lookup.h"
