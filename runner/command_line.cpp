@@ -55,8 +55,6 @@ void split_argument_text() {
     }
 }
 
-bool is_blank_or_tab(uint8_t byte) { return byte == ' ' || byte == '\t'; }
-
 }  // namespace
 
 CommandLineRequest read_command_line() {

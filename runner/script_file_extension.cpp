@@ -12,8 +12,6 @@ struct Span {
     uint16_t length;
 };
 
-bool is_blank(uint8_t byte) { return byte == ' ' || byte == '\t'; }
-
 bool holds_in_any_case(const StringValue& in, const char* text) {
     const uint16_t length = static_cast<uint16_t>(text_length(text));
     for (uint16_t at = 0; at + length <= in.length; ++at)
@@ -24,13 +22,13 @@ bool holds_in_any_case(const StringValue& in, const char* text) {
 // The command's first word (in quotes: up to the closing one), without its folder and ".EXE".
 Span program_name(const StringValue& command) {
     uint16_t at = 0;
-    while (at < command.length && is_blank(command.bytes[at])) ++at;
+    while (at < command.length && is_blank_or_tab(command.bytes[at])) ++at;
     bool quoted = at < command.length && command.bytes[at] == '"';
     if (quoted) ++at;
     uint16_t start = at, end = at;
     for (; end < command.length; ++end) {
         uint8_t byte = command.bytes[end];
-        if (quoted ? byte == '"' : is_blank(byte)) break;
+        if (quoted ? byte == '"' : is_blank_or_tab(byte)) break;
         if (byte == '\\' || byte == '/' || byte == ':') start = static_cast<uint16_t>(end + 1);
     }
     constexpr uint16_t exe_length = sizeof(kProgramFileExtension) - 1;

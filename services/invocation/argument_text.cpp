@@ -10,8 +10,6 @@ namespace {
 
 constexpr uint32_t kNotMade = 0xFFFFFFFF;
 
-[[maybe_unused]] bool is_blank_or_tab(uint8_t byte) { return byte == ' ' || byte == '\t'; }
-
 // Splits the command line's text as Windows splits a command line into arguments, joined by one
 // blank: blanks and tabs outside double quotes end an argument; 2n backslashes before a quote are
 // n and the quote opens or closes quotes, 2n+1 are n and a quote; "" inside quotes is a quote.

@@ -57,6 +57,9 @@ inline size_t count_text_length(const char* text) {
 }
 inline uint8_t upper_byte(uint8_t byte) { return upper_byte_in_place(byte); }
 
+// A blank or a tab: what separates the words of a command line.
+inline bool is_blank_or_tab(uint8_t byte) { return byte == ' ' || byte == '\t'; }
+
 // Whether the `length` bytes, upper-cased ("a" to "z" only), are those of `upper_text`, a text
 // in upper case: the one comparison "in any case" of names, tags and header values.
 inline bool bytes_equal_upper(const uint8_t* bytes, const uint8_t* upper_text, uint16_t length) {
