@@ -267,9 +267,6 @@ using ExitCode = ExitCodeOf<kSystemKind>::type;
 // CommandLineToArgvW), without the program's own name, joined by one blank, in UTF-8. The bytes
 // stay in place until the program ends; *length gets their count (at most 65,535).
 const uint8_t* windows_argument_text(uint16_t* length);
-// Beside each byte of that text, nonzero where the byte stood between double quotes on the
-// command line (all zero where the platform cannot tell).
-const uint8_t* windows_argument_quotes();
 // The command line as Windows gave it (GetCommandLineW), after the program's own name (which ends
 // at its closing quote, or at its first blank or tab), in UTF-8: blanks, tabs, quotes and
 // backslashes as written. The bytes stay in place until the program ends; *length gets their

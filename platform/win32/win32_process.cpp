@@ -13,10 +13,8 @@ namespace {
 // --- the argument text -------------------------------------------------------------------------
 
 // The arguments as Windows splits them (CommandLineToArgvW), joined by one blank, in UTF-8:
-// made once, kept for the program's life. Beside each byte, whether it stood between double
-// quotes on the command line.
+// made once, kept for the program's life.
 char argument_text[win32::kCommandLineBytes + 1];
-uint8_t argument_quoted[win32::kCommandLineBytes + 1];
 int argument_length = -1;
 // The command line after the program's name, as written, in UTF-8.
 char command_line_text[win32::kCommandLineBytes + 1];
@@ -35,59 +33,6 @@ const wchar_t* after_program_name(const wchar_t* line) {
     return p;
 }
 
-// The same split, done here to learn where the quotes stood: blanks and tabs outside quotes end
-// an argument; 2n backslashes before a quote are n and the quote opens or closes quotes, 2n+1
-// are n and a quote; "" inside quotes is a quote. The program's own name ends at its closing
-// quote or its first blank. Gives the length made, or -1 where the text does not fit.
-int split_with_quotes(const wchar_t* line, char* text, uint8_t* quoted, int room) {
-    const wchar_t* p = after_program_name(line);
-    int length = 0;
-    bool first = true;
-    auto put = [&](const wchar_t* unit, int units, bool in_quotes) {
-        if (length < 0) return;
-        int n = units ? win32::wide_to_utf8(unit, units, text + length, room - length) : 0;
-        if (n <= 0) {
-            length = -1;
-            return;
-        }
-        for (int k = 0; k < n; ++k) quoted[length + k] = in_quotes;
-        length += n;
-    };
-    for (;;) {
-        while (*p == L' ' || *p == L'\t') ++p;
-        if (!*p) break;
-        if (!first) put(L" ", 1, false);
-        first = false;
-        bool in_quotes = false;
-        while (*p && (in_quotes || (*p != L' ' && *p != L'\t'))) {
-            if (*p == L'\\') {
-                int n = 0;
-                while (p[n] == L'\\') ++n;
-                int kept = p[n] == L'"' ? n / 2 : n;
-                for (int k = 0; k < kept; ++k) put(L"\\", 1, in_quotes);
-                p += n;
-                if (p[0] == L'"' && n % 2 == 1) {
-                    put(L"\"", 1, in_quotes);
-                    ++p;
-                }
-            } else if (*p == L'"') {
-                if (in_quotes && p[1] == L'"') {
-                    put(L"\"", 1, true);
-                    p += 2;
-                } else {
-                    in_quotes = !in_quotes;
-                    ++p;
-                }
-            } else {
-                int units = (*p >= 0xD800 && *p < 0xDC00 && p[1] >= 0xDC00 && p[1] < 0xE000) ? 2 : 1;
-                put(p, units, in_quotes);
-                p += units;
-            }
-        }
-    }
-    return length;
-}
-
 void make_argument_text() {
     argument_length = 0;
     int count = 0;
@@ -103,12 +48,6 @@ void make_argument_text() {
                                                argument_text + argument_length, room);
     }
     LocalFree(arguments);
-    // The quotes are told only where this split gives Windows' text byte for byte; elsewhere
-    // every byte counts as outside quotes.
-    static char split[win32::kCommandLineBytes + 1];
-    int length = split_with_quotes(GetCommandLineW(), split, argument_quoted, int(sizeof split));
-    if (length != argument_length || memcmp(split, argument_text, static_cast<size_t>(length)) != 0)
-        memset(argument_quoted, 0, sizeof argument_quoted);
     const wchar_t* rest = after_program_name(GetCommandLineW());
     const int units = static_cast<int>(wcslen(rest));
     const int n = units ? win32::wide_to_utf8(rest, units, command_line_text, int(sizeof command_line_text)) : 0;
@@ -209,11 +148,6 @@ const uint8_t* windows_argument_text(uint16_t* length) {
     if (argument_length < 0) make_argument_text();
     *length = static_cast<uint16_t>(argument_length > 0xFFFF ? 0xFFFF : argument_length);
     return reinterpret_cast<const uint8_t*>(argument_text);
-}
-
-const uint8_t* windows_argument_quotes() {
-    if (argument_length < 0) make_argument_text();
-    return argument_quoted;
 }
 
 const uint8_t* windows_command_line_text(uint32_t* length) {

@@ -10,6 +10,10 @@
 #include "platform/tool_state.h"
 #include "services/startup/program_state.h"
 
+// Never defined, and outside the anonymous namespace so that it may stay so: a step of the
+// lists below that calls it cannot be made when compiled, so the build fails there.
+void taken_over_step_without_a_value();
+
 namespace {
 
 // --- the taken-over vectors, one row each -------------------------------------------------------
@@ -126,15 +130,12 @@ constexpr Step set(uint8_t number, Column to) { return {number, Op::set, to}; }
 constexpr Step take(uint8_t number, Column to) { return {number, Op::take, to}; }
 constexpr Step park(uint8_t number) { return {number, Op::park, Column::found}; }
 
-// Never defined: a step that calls it cannot be made when compiled, so the build fails there.
-void step_without_a_value();
-
 constexpr Value value_in(const Step& step) {
     const uint8_t row = row_of(step.number);
-    if (row == kRows) step_without_a_value();  // a vector with no row
+    if (row == kRows) taken_over_step_without_a_value();  // a vector with no row
     const TakenVector& taken = kTaken[row];
     Value value = step.to == Column::found ? taken.found : step.to == Column::tool ? taken.tool : taken.under_tool;
-    if (value.source == Source::none) step_without_a_value();
+    if (value.source == Source::none) taken_over_step_without_a_value();
     return value;
 }
 
