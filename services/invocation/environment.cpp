@@ -48,19 +48,12 @@ bool begins_with_rest_of(uint16_t offset, uint16_t segment, const VariableName& 
     return machine::far_equal_bytes({offset, segment}, rest, length);
 }
 
-// The address of byte `at` of a block larger than a segment, normalised (offset below 16).
-machine::FarPtr far_at(uint16_t segment, uint32_t at) {
-    return {static_cast<uint16_t>(at & 0x0F), static_cast<uint16_t>(segment + (at >> 4))};
-}
-
 // The walk over a block that may be larger than a segment (Windows' strings, whole): as the
-// walk below, each string's address normalised, its NUL looked for a segment's worth at a time.
+// walk below, each string's address normalised.
 [[maybe_unused]] void environment_read_large(uint16_t segment) {
-    constexpr uint32_t limit = kRules.environment_limit;
-    constexpr uint16_t piece = 0xFFF0;  // a normalised address reaches this far in its segment
     uint32_t at = 0;
-    while (at < limit) {
-        machine::FarPtr string = far_at(segment, at);
+    while (at < kEnvironmentBlockLimit) {
+        machine::FarPtr string = environment_at(segment, at);
         const uint8_t first = name_byte(machine::peek8(string));
         if (first == 0) break;
         const uint8_t k = variable_beginning_with(first);
@@ -68,17 +61,10 @@ machine::FarPtr far_at(uint16_t segment, uint32_t at) {
         if (k < kVariables && values[k].segment == 0 &&
             begins_with_rest_of(static_cast<uint16_t>(string.offset + 1), string.segment, kNames[k])) {
             next = at + kNames[k].length;
-            values[k] = far_at(segment, next);
+            values[k] = environment_at(segment, next);
         }
-        for (;;) {
-            if (next >= limit) return;
-            const uint32_t left = limit - next;
-            const uint16_t count = left < piece ? static_cast<uint16_t>(left) : piece;
-            const uint16_t found = machine::far_find_byte(far_at(segment, next), 0, count);
-            next += found;
-            if (found < count) break;
-        }
-        at = next + 1;
+        if (next >= kEnvironmentBlockLimit) return;
+        at = next + environment_text_length(segment, next) + 1;
     }
 }
 
@@ -108,6 +94,19 @@ void environment_read() {
         at = static_cast<uint16_t>(
             next + machine::far_find_byte({next, segment}, 0, static_cast<uint16_t>(kEnvironmentLimit - next)) + 1);
     }
+}
+
+uint32_t environment_text_length(uint16_t segment, uint32_t at) {
+    constexpr uint16_t piece = 0xFFF0;  // a normalised address reaches this far in its segment
+    uint32_t length = 0;
+    while (at + length < kEnvironmentBlockLimit) {
+        const uint32_t left = kEnvironmentBlockLimit - at - length;
+        const uint16_t count = left < piece ? static_cast<uint16_t>(left) : piece;
+        const uint16_t found = machine::far_find_byte(environment_at(segment, at + length), 0, count);
+        length += found;
+        if (found < count) break;
+    }
+    return length;
 }
 
 machine::FarPtr environment_value(EnvironmentVariable variable) { return values[static_cast<uint8_t>(variable)]; }

@@ -24,6 +24,22 @@ void environment_read();
 // below 16, so that 64 KB of the value lie within its segment.
 machine::FarPtr environment_value(EnvironmentVariable variable);
 
+// The bytes of the block read at most: all of Windows' block, which may run past a segment.
+constexpr uint32_t kEnvironmentBlockLimit =
+    kRules.environment_limit > kEnvironmentLimit ? kRules.environment_limit : kEnvironmentLimit;
+
+// The address of byte `at` of the block at `segment`: normalised (offset below 16) where the
+// block may be larger than a segment, so that 64 KB from it lie within its segment.
+inline machine::FarPtr environment_at(uint16_t segment, uint32_t at) {
+    if constexpr (kEnvironmentBlockLimit > kEnvironmentLimit)
+        return {static_cast<uint16_t>(at & 0x0F), static_cast<uint16_t>(segment + (at >> 4))};
+    return {static_cast<uint16_t>(at), segment};
+}
+
+// The count of bytes from byte `at` of the block up to the first NUL, or up to the block's limit
+// where there is none.
+uint32_t environment_text_length(uint16_t segment, uint32_t at);
+
 // Moves `at` to the next byte of a string of the block. Where the block may be larger than a
 // segment, the address stays normalised (offset below 16), so a value of any length is walked
 // whole; on DOS the offset counts up.
