@@ -144,6 +144,11 @@ struct ResizeResult {
 ResizeResult dos_resize_block(uint16_t segment, uint16_t paragraphs);
 
 // 4400h BX=handle: DX the device information.   4401h BX=handle DX=info (DH must be 0).
+namespace device_info {
+constexpr uint16_t console_output = 0x0002;
+constexpr uint16_t raw_mode = 0x0020;
+constexpr uint16_t character_device = 0x0080;
+}  // namespace device_info
 DosResult dos_device_info(uint16_t handle);
 DosResult dos_set_device_info(uint16_t handle, uint16_t info);
 

@@ -20,11 +20,6 @@ constexpr uint16_t kHighestChannel = 255;
 
 constexpr uint8_t kSeekFromEnd = 2;
 
-// Device information (4400h).
-constexpr uint16_t kInfoCharacterDevice = 0x0080;
-constexpr uint16_t kInfoConsoleOutput = 0x0002;
-constexpr uint16_t kInfoRawMode = 0x0020;
-
 struct ChannelTable {
     ChannelRecord* first;
     // The record close all is working on, out of the table already. A critical error inside
@@ -230,10 +225,10 @@ ChannelRecord& new_record(uint16_t handle, uint16_t number, uint8_t direction, b
 // for its cut. When the raw mode cannot be set, the handle is closed and the record dropped.
 void set_device_mode(ChannelRecord& c) {
     machine::DosResult info = machine::dos_device_info(c.handle);
-    if (!info.failed && (info.value & kInfoCharacterDevice) != 0) {
+    if (!info.failed && (info.value & machine::device_info::character_device) != 0) {
         c.flags |= flag::character_device;
-        if ((info.value & kInfoConsoleOutput) != 0) c.flags |= flag::console_output;
-        uint16_t raw = static_cast<uint16_t>((info.value | kInfoRawMode) & 0x00FF);
+        if ((info.value & machine::device_info::console_output) != 0) c.flags |= flag::console_output;
+        uint16_t raw = static_cast<uint16_t>((info.value | machine::device_info::raw_mode) & 0x00FF);
         if (machine::dos_set_device_info(c.handle, raw).failed) {
             machine::dos_close(c.handle);
             string_area_return_block(&c);

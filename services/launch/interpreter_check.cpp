@@ -9,8 +9,7 @@
 
 namespace {
 
-constexpr uint16_t kPathRoom = 128;            // DOS's buffer for a program's name, its NUL included
-constexpr uint16_t kCharacterDevice = 0x0080;  // in the device information word (4400h)
+constexpr uint16_t kPathRoom = 128;  // DOS's buffer for a program's name, its NUL included
 
 // An extension's first four bytes as one word, its letters in lower case: the three letters and
 // the NUL after them.
@@ -52,5 +51,6 @@ void check_interpreter(machine::FarPtr path) {
     machine::DosResult info = machine::dos_device_info(opened.value);
     // Nothing was written through the handle: its close has nothing to lose.
     machine::result_ignored(machine::dos_close(opened.value));
-    if (!info.failed && (info.value & kCharacterDevice)) raise_error(error::illegal_function_call);
+    if (!info.failed && (info.value & machine::device_info::character_device))
+        raise_error(error::illegal_function_call);
 }
