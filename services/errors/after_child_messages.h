@@ -15,9 +15,10 @@ constexpr uint16_t run_time_message(uint16_t error_number) {
     return static_cast<uint16_t>(message::run_time_base + error_number);
 }
 
-// The errors raised from the take-back after a child on to the end, the traps', the critical
-// errors' and the closing channels' (none is open by then, but their close is on the way to
-// every end), and the report's own texts; in the catalogue's order.
+// The errors that can be raised once the copy is made: from the memory's give-back before the
+// child (and, on Windows, the string area's end) through the take-back after it on to the end,
+// the traps', the critical errors' and the closing channels' (none is open by then, but their
+// close is on the way to every end), and the report's own texts; in the catalogue's order.
 constexpr uint16_t kAfterChildMessages[] = {
     run_time_message(error::illegal_function_call),
     run_time_message(error::overflow),

@@ -12,7 +12,6 @@ struct ProgramState {
     bool stdout_is_console;
     bool stdin_is_console;
     uint16_t data_last;          // the last usable offset of the data segment
-    uint16_t block_paragraphs;   // the size of the tool's memory block, from the PSP
     machine::FarPtr no87_value;  // past "NO87=" in the environment; segment 0: none
 };
 

@@ -78,8 +78,9 @@ uint16_t string_area_compact() {
     return machine::near_offset(area.free);
 }
 
-static_assert(errors::kept_after_child(error::internal_string_area), "the end moves after a child too");
-AFTER_CHILD void string_area_set_end(uint16_t end) {
+static_assert(errors::kept_after_child(error::internal_string_area),
+              "the end moves after the catalogue's kept copy is made");
+void string_area_set_end(uint16_t end) {
     uint8_t* new_end = machine::near_pointer(static_cast<uint16_t>(end & ~(kAlign - 1)));
     // Blocks never move, so the end only moves while none is taken.
     if (area.floor != area.end || new_end < area.free) raise_error(error::internal_string_area);

@@ -26,7 +26,7 @@ void string_area_setup(uint16_t begin, uint16_t end);
 // Before a child: moves the live strings together at the start of the area and returns the
 // offset just above them, the lowest end the area can be given. No block may be taken then.
 uint16_t string_area_compact();
-// Moves the end of the area (down to the offset string_area_compact gave, or up after a child).
+// Moves the end of the area down to the offset string_area_compact gave (before a child).
 void string_area_set_end(uint16_t end);
 
 // Blocks for records that must not move (text channel records), taken from the top of the area.
