@@ -57,6 +57,8 @@ const Search kSearches[] = {
     {"empty, over-long and bad entries are passed over",
      "PATH=;;" + too_long_entry() + ";Q:\\BIN;C:\\NOSUCH;C:\\LONGFOLDER;C:\\BAD|NAME;C:\\A*;;C:\\BIN;",
      {"BIN", "LONGFOLD"}, "BIN"},
+    {"an entry with \"..\" after an empty name is passed over, a doubled \"\\\" alone is not",
+     "PATH=\\\\\\T\\\\..\\BIN;C:\\\\TWO;C:\\BIN", {"BIN", "TWO"}, "TWO"},
     {"no PATH", "PATH", {"BIN"}, nullptr, 53},
     {"an empty PATH", "PATH=", {"BIN"}, nullptr, 53},
     {"PATH of separators only", "PATH=;;;", {"BIN"}, nullptr, 53},

@@ -26,19 +26,31 @@ bool names_a_drive_or_folder(const StringValue& name) {
     return false;
 }
 
-// Whether no name in the entry has more than 8 characters before its dot: DOS cuts such a name
-// where the open's full name starts the extension with its ninth character, so the open would
-// miss the folder DOS found. (Longer extensions both cut alike.) Such an entry is passed over.
-// On Windows every entry fits.
+// Whether every name in the entry fits DOS's rules as the open's full name reads them: no name
+// with more than 8 characters before its dot (DOS cuts such a name where the open's full name
+// starts the extension with its ninth character, so the open would miss the folder DOS found;
+// longer extensions both cut alike), and no ".." after an empty name between two separators
+// (DOS passes over the empty name, the full name takes it for the part ".." goes back from, so
+// the two would name different folders). Such an entry is passed over. On Windows every entry
+// fits.
 bool names_fit(uint16_t length) {
     if constexpr (!kRules.dos_names) return true;  // Windows cuts no name
-    uint16_t taken = 0;
-    for (uint16_t k = 0; k < length; ++k) {
-        uint8_t byte = static_cast<uint8_t>(candidate[k]);
-        if (files::is_separator(byte) || byte == '.')
+    uint16_t taken = 0;                            // characters since the last separator or dot
+    uint16_t dots = 0, others = 0;                 // of the name since the last separator
+    bool empty_seen = false;
+    for (uint16_t k = 0; k <= length; ++k) {
+        const uint8_t byte = k < length ? static_cast<uint8_t>(candidate[k]) : '\\';
+        if (files::is_separator(byte)) {
+            if (empty_seen && dots == 2 && others == 0) return false;
+            empty_seen = empty_seen || (k != 0 && dots == 0 && others == 0);
+            taken = dots = others = 0;
+        } else if (byte == '.') {
+            ++dots;
             taken = 0;
-        else if (++taken > files::kBaseLimit)
-            return false;
+        } else {
+            ++others;
+            if (++taken > files::kBaseLimit) return false;
+        }
     }
     return true;
 }
